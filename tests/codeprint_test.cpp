@@ -1,0 +1,344 @@
+// codeprint, run as a program: the normalization through the fingerprint it
+// prints, the fingerprints that stored data depends on, and its failures.
+#include "md5.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+void Absorb(MD5_CTX &context, const std::string &text) {
+    MD5Update(&context, reinterpret_cast<const unsigned char *>(text.data()),
+              static_cast<std::uint32_t>(text.size()));
+}
+
+std::string FinalLine(MD5_CTX &context) {
+    unsigned char digest[16];
+    MD5Final(digest, &context);
+    char line[34];
+    for (int i = 0; i < 16; i++)
+        std::snprintf(line + 2 * i, 3, "%02x", digest[i]);
+    return std::string(line, 32) + "\n";
+}
+
+// The line that codeprint must print for a text that normalizes to `text`.
+std::string Md5Line(const std::string &text) {
+    MD5_CTX context;
+    MD5Init(&context);
+    Absorb(context, text);
+    return FinalLine(context);
+}
+
+Outcome Codeprint(const std::string &input, std::vector<std::string> args = {}) {
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    how.input = input;
+    return RunProgram(how);
+}
+
+struct Normalization {
+    std::string input;
+    std::string normalized;
+};
+
+// Input bytes and the normalized text that the automaton must make of them.
+const Normalization kNormalizations[] = {
+    {"", ""},
+    {" \t \n\r\n  ", " "},
+    {"  int a;", " int a;"},
+    {"int  a ;\n\n", "int a ; "},
+    {"x\r\ny", "x y"},
+    {"a\vb", "a\vb"},
+    {"\xff\x80\0"s, "\xff\x80\0"s},
+    {"a// c\nb", "a b"},
+    {"a // c\nb", "a b"},
+    {"a // c", "a "},
+    {"// only\n", " "},
+    {"/* only */", ""},
+    {"/* only */\n", " "},
+    {"a/* c */b", "ab"},
+    {"a /* c */b", "a b"},
+    {"a/* c */ b", "a b"},
+    {"x/*y*/ /*z*/w", "x w"},
+    {"a/* x **/ b */c", "ac"},
+    {"a /* x **/ b */c", "a c"},
+    {"a/**/b", "ab"},
+    {"a/****/b", "ab"},
+    {"a/***/b", "a"},
+    {"a/*/b*/c", "ac"},
+    {"a/b", "a/"},
+    {"x = a/2;", "x = a/;"},
+    {"a/=b;", "a/b;"},
+    {"a / b", "a / b"},
+    {"a/\tb", "a/ b"},
+    {"a/", "a/"},
+    {"/", "/"},
+    {"a/\"s\"", "a/s\""},
+    {"a/'c'", "a/c'"},
+    {"\"a // b /* c */ \\\" d\"", "\"a // b /* c */ \\\" d\""},
+    {"\"a\nb\"", "\"a\nb\""},
+    {"'\\''x", "'\\''x"},
+    {"\"abc", "\"abc"},
+    {"a\\\nb", "a b"},
+    {"a \\\nb", "a b"},
+    {"a\\\r\nb", "a b"},
+    {"a\\ b", "a\\b"},
+    {"a\\nb", "a\\b"},
+    {"\\\"s\"", "\\s\""},
+    {"a\\", "a"},
+    {"a/\\\nb", "a/\\\nb"},
+    {"int main()\n{\n    return 0; // done\n}\n", "int main() { return 0; } "},
+    // A line comment ends at a carriage return and ignores a backslash.
+    {"a // c \\\nb", "a b"},
+    {"a//c\rb", "a b"},
+    // Inside a literal the other quote, slashes and stars are plain bytes.
+    {"'\"/*'x", "'\"/*'x"},
+    {"a /*/ b */ c", "a c"},
+    {"a/**/", "a"},
+};
+
+TEST(Codeprint, NormalizesAsTheAutomatonSays) {
+    for (const Normalization &n : kNormalizations) {
+        const Outcome run = Codeprint(n.input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, Md5Line(n.normalized)) << "input: " << testing::PrintToString(n.input);
+    }
+}
+
+struct Fingerprint {
+    std::string input;
+    const char *line;
+};
+
+// Fingerprints as stored by users of the tool; they must never change.
+TEST(Codeprint, KnownFingerprints) {
+    const Fingerprint known[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e\n"},
+        {"\n\t  \r\n", "7215ee9c7d9dc229d2921a40e899ec5f\n"},
+        {"a/b", "a8a6ed2d9486ef56f6bb32e0b8fb740e\n"},
+        {"a/", "a8a6ed2d9486ef56f6bb32e0b8fb740e\n"},
+        {"a b", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
+        {"a // c\nb", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
+        {"a /* c */ b", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
+        {"a\\\nb", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
+        {"ab", "187ef4436122d1cc2f40dc2b92f0eba0\n"},
+        {"a/* c */b", "187ef4436122d1cc2f40dc2b92f0eba0\n"},
+        {"int main()\n{\n    return 0; // done\n}\n", "d0a86fd72eb71cf3c93b8ea4e9937064\n"},
+    };
+    for (const Fingerprint &f : known)
+        EXPECT_EQ(Codeprint(f.input).out, f.line) << testing::PrintToString(f.input);
+}
+
+// Lengths around the driver's flush threshold, where a byte could be lost or
+// counted twice between pieces of the normalized text.
+TEST(Codeprint, TextAroundTheFlushThreshold) {
+    for (size_t n : {1019u, 1020u, 1021u, 1022u, 1023u, 2042u, 2043u, 5000u}) {
+        const std::string letters(n, 'x');
+        EXPECT_EQ(Codeprint(letters).out, Md5Line(letters)) << n;
+        EXPECT_EQ(Codeprint(letters + "/").out, Md5Line(letters + "/")) << n;
+    }
+    std::string spaced;
+    for (int i = 0; i < 1200; i++)
+        spaced += "a/ ";
+    EXPECT_EQ(Codeprint(spaced).out, Md5Line(spaced));
+}
+
+TEST(Codeprint, OutputIsExactlyOneLine) {
+    const Outcome run = Codeprint("int x;\n");
+    EXPECT_EQ(run.out.size(), 33u);
+    EXPECT_EQ(run.out.find_first_not_of("0123456789abcdef"), 32u);
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Codeprint, ArgumentsChangeNothing) {
+    const std::string source = "int f(void) { return 1; } /* x */\n";
+    const Outcome plain = Codeprint(source);
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-"}, {"/etc/passwd", "x"}}) {
+        const Outcome run = Codeprint(source, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, plain.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(Codeprint, ReadErrorIsAFailure) {
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.stdinPath = "/";  // reading a directory fails with EISDIR
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("codeprint: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
+}
+
+TEST(Codeprint, WriteErrorIsAFailure) {
+    Invocation full;
+    full.argv = {CODEPRINT_PATH};
+    full.input = "int x;";
+    full.stdoutPath = "/dev/full";
+    const Outcome run = RunProgram(full);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("codeprint: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+
+    Invocation closed = full;
+    closed.stdoutPath.clear();
+    closed.closeStdout = true;
+    const Outcome closedRun = RunProgram(closed);
+    EXPECT_EQ(closedRun.status, 1);
+    EXPECT_EQ(closedRun.err.rfind("codeprint: ", 0), 0u) << closedRun.err;
+}
+
+// Random bytes drawn mostly from the bytes that steer the automaton, so that
+// every state is reached; the program must agree with a byte-by-byte walk
+// of the automaton written independently here.
+std::string ReferenceNormalize(const std::string &input);
+
+TEST(Codeprint, RandomInputsMatchTheReferenceWalk) {
+    std::mt19937 random(7);
+    const char steering[] = "\n\r \t/*\"'\\ax\0\xff";
+    for (int round = 0; round < 200; round++) {
+        std::string input(random() % 3000, '\0');
+        for (char &c : input)
+            c = steering[random() % (sizeof steering - 1)];
+        EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << round;
+    }
+}
+
+// The normalization written out as prose rules rather than a table.
+std::string ReferenceNormalize(const std::string &in) {
+    std::string out;
+    enum Mode { Code, Space, Str, Chr, Block, BlockSp, Line, LineSp } mode = Code;
+    bool star = false;
+    for (size_t i = 0; i < in.size(); i++) {
+        const char c = in[i];
+        const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        const bool lineEnd = c == '\n' || c == '\r';
+        const bool more = i + 1 < in.size();
+        switch (mode) {
+        case Code:
+        case Space:
+            if (white) {
+                if (mode == Code)
+                    out += ' ';
+                mode = Space;
+            } else if (c == '/') {
+                const bool afterSpace = mode == Space;
+                if (!more) {
+                    out += '/';
+                    break;
+                }
+                const char d = in[++i];
+                if (d == '/') {
+                    mode = afterSpace ? LineSp : Line;
+                } else if (d == '*') {
+                    mode = afterSpace ? BlockSp : Block;
+                    star = false;
+                } else if (d == ' ' || d == '\t' || d == '\n' || d == '\r') {
+                    out += "/ ";
+                    mode = Space;
+                } else if (d == '\\') {
+                    out += "/\\";
+                    if (i + 1 < in.size())
+                        out += in[++i];
+                    mode = Code;
+                } else if (d == '"' || d == '\'') {
+                    out += '/';
+                    mode = d == '"' ? Str : Chr;
+                } else {
+                    out += '/';
+                    mode = Code;
+                }
+            } else if (c == '\\') {
+                if (!more)
+                    break;
+                const char d = in[++i];
+                if (d == '\n' || d == '\r') {
+                    if (mode == Code)
+                        out += ' ';
+                    mode = Space;
+                } else {
+                    out += '\\';
+                    mode = Code;
+                }
+            } else {
+                out += c;
+                mode = c == '"' ? Str : c == '\'' ? Chr : Code;
+            }
+            break;
+        case Str:
+        case Chr:
+            out += c;
+            if (c == '\\' && more)
+                out += in[++i];
+            else if (c == (mode == Str ? '"' : '\''))
+                mode = Code;
+            break;
+        case Block:
+        case BlockSp:
+            if (star && c == '/')
+                mode = mode == Block ? Code : Space;
+            star = c == '*' && !star;
+            break;
+        case Line:
+        case LineSp:
+            if (lineEnd) {
+                if (mode == Line)
+                    out += ' ';
+                mode = Space;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// Past 2^29 bytes the digest's bit count wraps its low word; a driver that
+// counted in 32 bits would go wrong there too.
+TEST(Codeprint, InputLargerThan512MiB) {
+    const size_t total = (size_t{1} << 29) + 4099;
+    // Single blanks between letters are kept as they are, so the expected
+    // normalized text is the input itself.
+    std::string block(1 << 20, 'q');
+    for (size_t i = 63; i < block.size(); i += 64)
+        block[i] = ' ';
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    MD5_CTX expected;
+    MD5Init(&expected);
+    std::thread writer([&] {
+        for (size_t sent = 0; sent < total;) {
+            const std::string piece = block.substr(0, std::min(block.size(), total - sent));
+            Absorb(expected, piece);
+            for (size_t done = 0; done < piece.size();) {
+                const ssize_t w = write(pipeFds[1], piece.data() + done, piece.size() - done);
+                if (w <= 0)
+                    return;
+                done += static_cast<size_t>(w);
+            }
+            sent += piece.size();
+        }
+        close(pipeFds[1]);
+    });
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
+    const Outcome run = RunProgram(how);
+    writer.join();
+    close(pipeFds[0]);
+    EXPECT_EQ(run.out, FinalLine(expected));
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "run_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+int TemporaryFile() {
+    char name[] = "/tmp/kit-test-XXXXXX";
+    const int fd = mkostemp(name, O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    unlink(name);
+    return fd;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char chunk[65536];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+void WriteAll(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            throw std::runtime_error("write to temporary file failed");
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void StartChild(const Invocation &how, int in, int out, int err,
+                             char *const *argv, char *const *envp) {
+    if (how.closeStdin)
+        close(0);
+    else
+        dup2(in, 0);
+    if (how.closeStdout)
+        close(1);
+    else
+        dup2(out, 1);
+    dup2(err, 2);
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+} // namespace
+
+Outcome RunProgram(const Invocation &how) {
+    int in = -1;
+    if (!how.stdinPath.empty()) {
+        in = open(how.stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+    } else {
+        in = TemporaryFile();
+        WriteAll(in, how.input);
+        lseek(in, 0, SEEK_SET);
+    }
+    if (in < 0)
+        throw std::runtime_error("cannot open " + how.stdinPath);
+    const int out = how.stdoutPath.empty() ? TemporaryFile()
+                                           : open(how.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
+    const int err = TemporaryFile();
+    if (out < 0)
+        throw std::runtime_error("cannot open " + how.stdoutPath);
+
+    std::vector<char *> argv;
+    for (const std::string &arg : how.argv)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (char **e = environ; *e; e++)
+        envp.push_back(*e);
+    for (const std::string &entry : how.extraEnv)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0)
+        StartChild(how, in, out, err, argv.data(), envp.data());
+
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+    }
+    Outcome result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    close(in);
+    if (how.stdoutPath.empty())
+        result.out = ReadAll(out);
+    else
+        close(out);
+    result.err = ReadAll(err);
+    return result;
+}

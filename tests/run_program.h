@@ -1,0 +1,28 @@
+// Runs one of the kit's programs as a child process, the way a shell would,
+// and collects what it wrote and how it ended.
+#ifndef KIT_TESTS_RUN_PROGRAM_H
+#define KIT_TESTS_RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+struct Invocation {
+    std::vector<std::string> argv;       // argv[0] is the program's path
+    std::string input;                   // written to standard input
+    std::string stdinPath;               // when set, standard input is this file instead
+    std::string stdoutPath;              // when set, standard output goes to this file
+    bool closeStdin = false;             // start with descriptor 0 closed
+    bool closeStdout = false;            // start with descriptor 1 closed
+    std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
+};
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;  // standard output
+    std::string err;  // standard error
+    double seconds = 0;
+};
+
+Outcome RunProgram(const Invocation &how);
+
+#endif
