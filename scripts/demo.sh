@@ -19,3 +19,24 @@ else
     echo "fingerprints differ" >&2
     exit 1
 fi
+
+echo
+echo "== client: one log datagram to the stand-in log daemon on 127.0.0.1:10154"
+daemon_log=$(mktemp)
+"$bin/standin-daemon/standin-daemon" > "$daemon_log" &
+daemon=$!
+trap 'kill "$daemon" 2>/dev/null || true; rm -f "$daemon_log"' EXIT
+for _ in $(seq 50); do
+    grep -q '^listening' "$daemon_log" && break
+    kill -0 "$daemon" 2>/dev/null || { echo "the stand-in daemon did not start" >&2; exit 1; }
+    sleep 0.1
+done
+"$bin/client/client"
+kill -TERM "$daemon"
+wait "$daemon"
+echo "-- the stand-in daemon's own output:"
+sed 's/^/   /' "$daemon_log"
+
+echo
+echo "== client with no daemon listening: five waits of 100 ms"
+"$bin/client/client"

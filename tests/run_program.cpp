@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +47,22 @@ void WriteAll(int fd, const std::string &text) {
     }
 }
 
+// Narrows this network namespace's ephemeral ports to one and binds it, so
+// that no socket can be given a port of the system's choosing.
+bool TakeTheOnlyEphemeralPort() {
+    const char range[] = "40000 40000";
+    const int fd = open("/proc/sys/net/ipv4/ip_local_port_range", O_WRONLY);
+    if (fd < 0 || write(fd, range, sizeof range - 1) != static_cast<ssize_t>(sizeof range - 1))
+        return false;
+    close(fd);
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(40000);
+    return holder >= 0 && bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const Invocation &how, int in, int out, int err,
                              char *const *argv, char *const *envp) {
@@ -54,11 +75,29 @@ void WriteAll(int fd, const std::string &text) {
     else
         dup2(out, 1);
     dup2(err, 2);
+    if (how.fileLimit >= 0) {
+        const rlimit limit = {static_cast<rlim_t>(how.fileLimit), static_cast<rlim_t>(how.fileLimit)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(126);
+    }
+    if (how.network != Invocation::Network::Host && unshare(CLONE_NEWNET) != 0)
+        _exit(126);
+    if (how.network == Invocation::Network::NoFreePort && !TakeTheOnlyEphemeralPort())
+        _exit(126);
     execve(argv[0], argv, envp);
     _exit(127);
 }
 
 } // namespace
+
+bool CanIsolateNetwork() {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(unshare(CLONE_NEWNET) == 0 ? 0 : 1);
+    int wstatus = 0;
+    return pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) &&
+           WEXITSTATUS(wstatus) == 0;
+}
 
 Outcome RunProgram(const Invocation &how) {
     int in = -1;
@@ -81,11 +120,12 @@ Outcome RunProgram(const Invocation &how) {
     for (const std::string &arg : how.argv)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
+    // The added entries come first, so that they win over inherited ones.
     std::vector<char *> envp;
-    for (char **e = environ; *e; e++)
-        envp.push_back(*e);
     for (const std::string &entry : how.extraEnv)
         envp.push_back(const_cast<char *>(entry.c_str()));
+    for (char **e = environ; *e; e++)
+        envp.push_back(*e);
     envp.push_back(nullptr);
 
     const auto start = std::chrono::steady_clock::now();

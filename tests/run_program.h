@@ -14,6 +14,12 @@ struct Invocation {
     bool closeStdin = false;             // start with descriptor 0 closed
     bool closeStdout = false;            // start with descriptor 1 closed
     std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
+    int fileLimit = -1;                  // when set, the limit on open descriptors
+    enum class Network {
+        Host,        // this machine's network
+        NoLoopback,  // a new network namespace, whose loopback is down
+        NoFreePort,  // a new namespace whose one ephemeral port is taken
+    } network = Network::Host;
 };
 
 struct Outcome {
@@ -23,6 +29,10 @@ struct Outcome {
     double seconds = 0;
 };
 
+// Status 126 means that the limits or the namespace could not be set up.
 Outcome RunProgram(const Invocation &how);
+
+// Whether this process may make network namespaces (root, as in CI).
+bool CanIsolateNetwork();
 
 #endif

@@ -1,0 +1,215 @@
+// client against a scripted daemon on 127.0.0.1:10154, and its failure paths.
+#include "fake_daemon.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::string_literals;
+using std::chrono::milliseconds;
+
+const std::string kAckFromDaemon = "Ack received : 2130706433:10154#";
+const std::string kTimeout = "Timeout in poll\n";
+
+std::string Repeat(const std::string &text, int times) {
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
+Invocation Client() {
+    Invocation how;
+    how.argv = {CLIENT_PATH};
+    return how;
+}
+
+#define REQUIRE_PORT(daemon) ASSERT_TRUE((daemon).bound()) << (daemon).error()
+
+struct Exchange {
+    const char *what;
+    int delayMs;                      // how long the daemon waits before answering
+    std::vector<std::string> answers; // datagrams sent back, in order
+    std::string expected;             // the client's whole standard output
+};
+
+TEST(Client, Exchanges) {
+    const std::string full(1500, 'x');
+    const Exchange exchanges[] = {
+        {"prompt answer", 0, {"abc"}, kAckFromDaemon + "abc\n"},
+        {"answer in the third wait", 250, {"late"}, Repeat(kTimeout, 2) + kAckFromDaemon + "late\n"},
+        {"empty answer", 0, {""}, ""},
+        {"1500 bytes", 0, {full}, kAckFromDaemon + full + "\n"},
+        {"1501 bytes", 0, {full + "y"}, kAckFromDaemon + full + "\n"},
+        {"zero bytes and line feeds", 0, {"a\0b\n\nc\0"s}, kAckFromDaemon + "a\0b\n\nc\0\n"s},
+        {"two answers", 0, {"first", "second"}, kAckFromDaemon + "first\n"},
+    };
+    for (const Exchange &exchange : exchanges) {
+        FakeDaemon daemon;
+        REQUIRE_PORT(daemon);
+        daemon.Serve([&](const sockaddr_in &client) {
+            std::this_thread::sleep_for(milliseconds(exchange.delayMs));
+            for (const std::string &answer : exchange.answers)
+                FakeDaemon::Answer(daemon.socket(), client, answer);
+        });
+        const Outcome run = RunProgram(Client());
+        daemon.Finish();
+        EXPECT_EQ(daemon.received(), "From client 1") << exchange.what;
+        EXPECT_EQ(run.out, exchange.expected) << exchange.what;
+        EXPECT_EQ(run.status, 0) << exchange.what;
+        EXPECT_EQ(run.err, "") << exchange.what;
+    }
+}
+
+// Whatever arrives first is the acknowledgement, and its sender is printed.
+TEST(Client, AnswerFromAnotherSender) {
+    FakeDaemon daemon;
+    REQUIRE_PORT(daemon);
+    const int other = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(other, reinterpret_cast<sockaddr *>(&address), &length);
+    daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(other, client, "hi"); });
+    const Outcome run = RunProgram(Client());
+    daemon.Finish();
+    close(other);
+    EXPECT_EQ(run.out, "Ack received : 2130706433:" + std::to_string(ntohs(address.sin_port)) + "#hi\n");
+}
+
+TEST(Client, SilentDaemonGivesFiveTimeouts) {
+    FakeDaemon daemon;
+    REQUIRE_PORT(daemon);
+    daemon.Serve([](const sockaddr_in &) {});
+    const Outcome run = RunProgram(Client());
+    daemon.Finish();
+    EXPECT_EQ(daemon.received(), "From client 1");
+    EXPECT_EQ(run.out, Repeat(kTimeout, 5));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Client, NoDaemonGivesFiveTimeoutsInHalfASecond) {
+    {
+        FakeDaemon probe;  // the port must be free, or a daemon could answer
+        REQUIRE_PORT(probe);
+    }
+    const Outcome run = RunProgram(Client());
+    EXPECT_EQ(run.out, Repeat(kTimeout, 5));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GE(run.seconds, 0.45);
+    EXPECT_LT(run.seconds, 5.0);
+}
+
+TEST(Client, ArgumentsChangeNothing) {
+    FakeDaemon daemon;
+    REQUIRE_PORT(daemon);
+    daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(daemon.socket(), client, "ok"); });
+    Invocation how = Client();
+    how.argv.insert(how.argv.end(), {"--port", "1", "127.0.0.2"});
+    const Outcome run = RunProgram(how);
+    daemon.Finish();
+    EXPECT_EQ(daemon.received(), "From client 1");
+    EXPECT_EQ(run.out, kAckFromDaemon + "ok\n");
+}
+
+// The local address of the UDP socket on `port`, as the kernel lists it.
+std::string LocalAddressOfPort(unsigned short port) {
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local.size() == 13 && local.compare(8, 5, suffix) == 0)
+            return local.substr(0, 8);
+    }
+    return "not found";
+}
+
+TEST(Client, SocketIsBoundToLoopbackOnly) {
+    FakeDaemon daemon;
+    REQUIRE_PORT(daemon);
+    std::string boundTo;
+    daemon.Serve([&](const sockaddr_in &client) {
+        boundTo = LocalAddressOfPort(ntohs(client.sin_port));
+        FakeDaemon::Answer(daemon.socket(), client, "seen");
+    });
+    const Outcome run = RunProgram(Client());
+    daemon.Finish();
+    EXPECT_EQ(boundTo, "0100007F");  // 127.0.0.1, not 0.0.0.0
+    EXPECT_EQ(run.out, kAckFromDaemon + "seen\n");
+}
+
+Invocation ClientWithFaults(std::vector<std::string> settings) {
+    Invocation how = Client();
+    how.extraEnv = std::move(settings);
+    how.extraEnv.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
+    // In a sanitizer build the shim is loaded ahead of the sanitizer's runtime.
+    how.extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    return how;
+}
+
+TEST(Client, SocketCannotBeCreated) {
+    // A sanitizer's leak check at exit would need a descriptor of its own.
+    Invocation how = ClientWithFaults(
+        {"KIT_FILL_DESCRIPTORS=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    how.fileLimit = 64;
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.out, "Could not create tcp socket.");
+    EXPECT_EQ(run.status, 255);
+}
+
+TEST(Client, BindFailsWithNoFreePort) {
+    if (!CanIsolateNetwork())
+        GTEST_SKIP() << "making a network namespace needs root";
+    Invocation how = Client();
+    how.network = Invocation::Network::NoFreePort;
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.out, "ERROR on binding in tcp sock");
+    EXPECT_EQ(run.status, 255);
+}
+
+TEST(Client, SendFailsWithoutLoopback) {
+    if (!CanIsolateNetwork())
+        GTEST_SKIP() << "making a network namespace needs root";
+    Invocation how = Client();
+    how.network = Invocation::Network::NoLoopback;  // nothing routes to 127.0.0.1
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.out, "Error in sendning log to :2130706433:10154\n");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Client, PollFailsAfterTimeouts) {
+    for (int timeouts : {0, 2, 4}) {
+        const Outcome run = RunProgram(
+            ClientWithFaults({"KIT_POLL_FAIL_AT=" + std::to_string(timeouts + 1)}));
+        EXPECT_EQ(run.out, Repeat(kTimeout, timeouts) + "poll failed in main loop-1\n") << timeouts;
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(Client, PollReadyWithoutInput) {
+    for (int timeouts : {0, 3}) {
+        const Outcome run = RunProgram(
+            ClientWithFaults({"KIT_POLL_NOT_READABLE_AT=" + std::to_string(timeouts + 1)}));
+        EXPECT_EQ(run.out, Repeat(kTimeout, timeouts) + "error in poll") << timeouts;
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "fake_daemon.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+FakeDaemon::FakeDaemon() {
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(kDaemonPort);
+    if (socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return;
+    error_ = errno == EADDRINUSE
+                 ? "UDP port 10154 on 127.0.0.1 is already taken: stop the log daemon "
+                   "or the other test that holds it"
+                 : std::string("cannot bind 127.0.0.1:10154: ") + std::strerror(errno);
+    if (socket_ >= 0)
+        close(socket_);
+    socket_ = -1;
+}
+
+FakeDaemon::~FakeDaemon() {
+    Finish();
+    if (socket_ >= 0)
+        close(socket_);
+}
+
+void FakeDaemon::Serve(std::function<void(const sockaddr_in &client)> answer) {
+    worker_ = std::thread([this, answer] {
+        pollfd wait = {socket_, POLLIN, 0};
+        if (poll(&wait, 1, 2000) != 1)
+            return;
+        char payload[65536];
+        socklen_t length = sizeof client_;
+        const ssize_t n = recvfrom(socket_, payload, sizeof payload, 0,
+                                   reinterpret_cast<sockaddr *>(&client_), &length);
+        if (n < 0)
+            return;
+        received_.assign(payload, static_cast<size_t>(n));
+        answer(client_);
+    });
+}
+
+void FakeDaemon::Finish() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void FakeDaemon::Answer(int from, const sockaddr_in &to, const std::string &payload) {
+    sendto(from, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+           sizeof to);
+}

@@ -1,0 +1,54 @@
+// Makes system calls fail on demand in a program under test, loaded with
+// LD_PRELOAD, for failures that cannot be brought about for real from outside:
+//   KIT_FILL_DESCRIPTORS=1      once the program is loaded, every descriptor
+//                               that the limit allows is taken
+//   KIT_POLL_FAIL_AT=N          the N-th poll call fails with ENOMEM
+//   KIT_POLL_NOT_READABLE_AT=N  the N-th poll call reports POLLERR alone
+// Every other call goes to the real function.
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Setting(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? std::atoi(value) : 0;
+}
+
+template <typename Function> Function Real(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The dynamic loader needs a free descriptor to load the program's
+// libraries, so a descriptor limit alone cannot leave the program none: the
+// table is filled here, after loading, before main.
+__attribute__((constructor)) static void FillDescriptors() {
+    if (Setting("KIT_FILL_DESCRIPTORS"))
+        while (dup(2) >= 0) {
+        }
+}
+
+extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
+    static int calls = 0;
+    calls++;
+    if (calls == Setting("KIT_POLL_FAIL_AT")) {
+        errno = ENOMEM;
+        return -1;
+    }
+    if (calls == Setting("KIT_POLL_NOT_READABLE_AT")) {
+        for (nfds_t i = 0; i < count; i++)
+            fds[i].revents = 0;
+        fds[0].revents = POLLERR;
+        return 1;
+    }
+    using Poll = int (*)(pollfd *, nfds_t, int);
+    static const Poll real = Real<Poll>("poll");
+    return real(fds, count, timeout);
+}
