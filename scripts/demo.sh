@@ -8,6 +8,10 @@ cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 bin=build/release
 
+echo "== freshtag: a fresh random identifier"
+"$bin/freshtag/freshtag"
+
+echo
 echo "== codeprint: the same program, reformatted and with other comments"
 for file in samples/ring_buffer.c samples/ring_buffer_reformatted.c; do
     printf '%s  %s\n' "$("$bin/codeprint/codeprint" < "$file")" "$file"

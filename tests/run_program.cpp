@@ -1,13 +1,18 @@
 #include "run_program.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,6 +68,19 @@ bool TakeTheOnlyEphemeralPort() {
     return holder >= 0 && bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
 }
 
+// Makes the kernel refuse one system call with EIO from here on.
+bool DenySyscall(long number) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const Invocation &how, int in, int out, int err,
                              char *const *argv, char *const *envp) {
@@ -83,6 +101,8 @@ bool TakeTheOnlyEphemeralPort() {
     if (how.network != Invocation::Network::Host && unshare(CLONE_NEWNET) != 0)
         _exit(126);
     if (how.network == Invocation::Network::NoFreePort && !TakeTheOnlyEphemeralPort())
+        _exit(126);
+    if (how.deniedSyscall >= 0 && !DenySyscall(how.deniedSyscall))
         _exit(126);
     execve(argv[0], argv, envp);
     _exit(127);

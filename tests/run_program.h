@@ -20,6 +20,7 @@ struct Invocation {
         NoLoopback,  // a new network namespace, whose loopback is down
         NoFreePort,  // a new namespace whose one ephemeral port is taken
     } network = Network::Host;
+    long deniedSyscall = -1;             // when set, this system call fails with EIO
 };
 
 struct Outcome {

@@ -1,0 +1,47 @@
+// freshtag: prints one fresh random identifier, a version-4 UUID in its
+// canonical lowercase text form.
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+// Makes the identifier with a generator of its own, seeded by the library
+// from the system's randomness, and gone before anything is written.
+bool MakeIdentifier(boost::uuids::uuid &id) {
+    try {
+        boost::uuids::basic_random_generator<boost::random::mt19937> generate;
+        id = generate();
+        return true;
+    } catch (const boost::uuids::entropy_error &error) {
+        std::fprintf(stderr, "freshtag: %s: %s\n", error.what(),
+                     std::strerror(static_cast<int>(error.errcode())));
+        return false;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "freshtag: %s\n", error.what());
+        return false;
+    }
+}
+
+} // namespace
+
+int main() {
+    boost::uuids::uuid id;
+    if (!MakeIdentifier(id))
+        return 1;
+    std::cout << id << std::endl;
+    // A caller that captures the identifier must never get an empty one with
+    // status 0, so a failed write is a failure.
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "freshtag: write error: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

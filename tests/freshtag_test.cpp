@@ -1,0 +1,124 @@
+// freshtag, run as a program: the layout of its identifiers, their
+// randomness, and its failures.
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+Outcome Freshtag(std::vector<std::string> args = {}) {
+    Invocation how;
+    how.argv = {FRESHTAG_PATH};
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    return RunProgram(how);
+}
+
+// Why `line` is not a well-formed identifier line, or "" when it is.
+std::string LayoutFault(const std::string &line) {
+    if (line.size() != 37)
+        return "length " + std::to_string(line.size());
+    for (size_t i = 0; i < 36; i++) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = line[i];
+        if (hyphen != (c == '-'))
+            return "character " + std::to_string(i + 1);
+        if (!hyphen && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return "not a lowercase hexadecimal digit at " + std::to_string(i + 1);
+    }
+    if (line[14] != '4')
+        return "version is not 4";
+    if (std::string("89ab").find(line[19]) == std::string::npos)
+        return "variant is not RFC 4122's";
+    if (line[36] != '\n')
+        return "no line feed at the end";
+    return "";
+}
+
+// The 128 bits of an identifier line, most significant first.
+std::array<int, 128> Bits(const std::string &line) {
+    std::array<int, 128> bits{};
+    int n = 0;
+    for (char c : line) {
+        if (c == '-' || c == '\n')
+            continue;
+        const int value = c <= '9' ? c - '0' : c - 'a' + 10;
+        for (int b = 3; b >= 0; b--)
+            bits[n++] = (value >> b) & 1;
+    }
+    return bits;
+}
+
+TEST(Freshtag, ManyRunsAreWellFormedDistinctAndBalanced) {
+    const int runs = 1000;
+    std::set<std::string> seen;
+    std::array<int, 128> ones{};
+    for (int i = 0; i < runs; i++) {
+        const Outcome run = Freshtag();
+        ASSERT_EQ(run.status, 0);
+        ASSERT_EQ(LayoutFault(run.out), "") << run.out;
+        ASSERT_EQ(run.err, "");
+        EXPECT_TRUE(seen.insert(run.out).second) << "repeated: " << run.out;
+        const std::array<int, 128> bits = Bits(run.out);
+        for (int b = 0; b < 128; b++)
+            ones[b] += bits[b];
+    }
+    // Version (bits 48-51) and variant (bits 64-65) are fixed; every other
+    // bit must be one about half the time: within five standard deviations.
+    const double spread = 5 * std::sqrt(runs * 0.25);
+    for (int b = 0; b < 128; b++) {
+        const bool fixed = (b >= 48 && b < 52) || b == 64 || b == 65;
+        if (fixed)
+            continue;
+        EXPECT_NEAR(ones[b], runs / 2.0, spread) << "bit " << b;
+    }
+}
+
+TEST(Freshtag, ArgumentsAndClosedInputChangeNothing) {
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-n", "5"}}) {
+        const Outcome run = Freshtag(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(LayoutFault(run.out), "") << run.out;
+    }
+    Invocation closed;
+    closed.argv = {FRESHTAG_PATH};
+    closed.closeStdin = true;
+    const Outcome run = RunProgram(closed);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LayoutFault(run.out), "") << run.out;
+}
+
+TEST(Freshtag, FailedWriteIsAFailure) {
+    Invocation full;
+    full.argv = {FRESHTAG_PATH};
+    full.stdoutPath = "/dev/full";
+    const Outcome fullRun = RunProgram(full);
+    EXPECT_EQ(fullRun.status, 1);
+    EXPECT_EQ(fullRun.err, "freshtag: write error: No space left on device\n");
+
+    Invocation closed;
+    closed.argv = {FRESHTAG_PATH};
+    closed.closeStdout = true;
+    const Outcome closedRun = RunProgram(closed);
+    EXPECT_EQ(closedRun.status, 1);
+    EXPECT_EQ(closedRun.err.rfind("freshtag: write error: ", 0), 0u) << closedRun.err;
+}
+
+TEST(Freshtag, NoEntropyIsAFailure) {
+    Invocation how;
+    how.argv = {FRESHTAG_PATH};
+    how.deniedSyscall = SYS_getrandom;
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "freshtag: getrandom: Input/output error\n");
+}
+
+} // namespace
