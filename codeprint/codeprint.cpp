@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Character classes: the columns of the table.
 enum CharClass : int {
@@ -129,6 +133,385 @@ static_assert(GetCharCode('\r') == LineEnd && GetCharCode('\t') == Blank &&
                   GetCharCode(0xFF) == OtherByte && GetCharCode(EOF) == EndOfInput,
               "character classes");
 
+// Bit counts, with the compiler's instructions where it has them.
+inline int CountTrailingZeros(std::uint64_t bits) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(bits);
+#else
+    int n = 0;
+    for (; !(bits & 1); bits >>= 1)
+        n++;
+    return n;
+#endif
+}
+
+inline std::size_t CountTrailingOnes(std::uint64_t bits) {
+    return ~bits == 0 ? 64 : static_cast<std::size_t>(CountTrailingZeros(~bits));
+}
+
+inline std::size_t CountLeadingOnes(std::uint64_t bits) {
+#if defined(__GNUC__)
+    return ~bits == 0 ? 64 : static_cast<std::size_t>(__builtin_clzll(~bits));
+#else
+    std::size_t n = 0;
+    for (; bits >> 63; bits <<= 1)
+        n++;
+    return n;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The fast path. Everything below is derived from GetCharCode and `table` at
+// compile time, never written by hand a second time.
+//
+// Most bytes leave the automaton in its state and write either themselves
+// (identifiers, literals) or nothing (comments, indentation). Such bytes come
+// in long runs, and a run is taken whole: the input is cut into blocks of 64
+// bytes, each block becomes one bit mask per steering byte, and the run that
+// starts at a position is the count of set bits in the current state's mask.
+// Only the byte that ends a run goes through a table step of its own.
+
+constexpr int kByteClasses = EndOfInput;  // the classes that a byte can have
+
+// The bytes whose class is not OtherByte: the only ones that the classifier
+// looks for. Every other byte behaves like every other OtherByte.
+struct SteeringBytes {
+    unsigned char byte[256];
+    int count;
+};
+
+constexpr SteeringBytes MakeSteeringBytes() {
+    SteeringBytes steering{};
+    for (int b = 0; b < 256; b++)
+        if (GetCharCode(b) != OtherByte)
+            steering.byte[steering.count++] = static_cast<unsigned char>(b);
+    return steering;
+}
+constexpr SteeringBytes kSteering = MakeSteeringBytes();
+static_assert(kSteering.count == 9, "nine bytes steer the automaton");
+
+constexpr int kAnyOtherByte = 'a';
+static_assert(GetCharCode(kAnyOtherByte) == OtherByte, "stands for every OtherByte");
+
+// A set of input bytes: some steering bytes (bit j for kSteering.byte[j])
+// and, when `others` is set, every OtherByte.
+struct ByteSet {
+    std::uint32_t steering;
+    bool others;
+};
+
+// Does the step from `state` on byte c write exactly c (when `copying`) or
+// nothing (when not), and lead to `next`?
+constexpr bool StepPassesThrough(int state, int c, int next, bool copying) {
+    const std::int32_t e = table[state * ClassCount + GetCharCode(c)];
+    if ((e & NextStateMask) != next)
+        return false;
+    const std::int32_t flags = e & ~NextStateMask;
+    if (!copying)
+        return flags == 0;
+    return flags == EmitInput || (flags == EmitSpace && c == ' ') ||
+           (flags == EmitSlash && c == '/') || (flags == EmitBackslash && c == '\\');
+}
+
+constexpr ByteSet BytesPassingThrough(int state, int next, bool copying) {
+    ByteSet set{0, StepPassesThrough(state, kAnyOtherByte, next, copying)};
+    for (int j = 0; j < kSteering.count; j++)
+        if (StepPassesThrough(state, kSteering.byte[j], next, copying))
+            set.steering |= std::uint32_t{1} << j;
+    return set;
+}
+
+constexpr bool IsEmpty(ByteSet set) { return set.steering == 0 && !set.others; }
+
+constexpr bool Contains(ByteSet set, int c) {
+    if (GetCharCode(c) == OtherByte)
+        return set.others;
+    for (int j = 0; j < kSteering.count; j++)
+        if (kSteering.byte[j] == c)
+            return set.steering >> j & 1;
+    return false;
+}
+
+// How a state's runs are taken. A run is made of `stay` bytes and of pairs
+// of a `detour` byte, which leaves the state, and a `back` byte right after
+// it, which comes straight back; each writes itself (or nothing), as a
+// single blank between two words does. When the detour bytes are back bytes
+// too (`chains`), they pair up along a sequence of them, as escapes do in a
+// literal and stars do in a comment: the 1st, 3rd, ... byte of a sequence
+// leaves, the next comes back.
+struct RunRule {
+    bool copies;  // run bytes are written as they are; else dropped
+    bool chains;
+    ByteSet stay;
+    ByteSet detour;
+    ByteSet back;
+};
+
+constexpr bool IsSubset(ByteSet a, ByteSet b) {
+    return (a.steering & ~b.steering) == 0 && (!a.others || b.others);
+}
+
+constexpr int Size(ByteSet set) {
+    int n = set.others ? 256 - kSteering.count : 0;
+    for (int j = 0; j < kSteering.count; j++)
+        n += set.steering >> j & 1;
+    return n;
+}
+
+// Of the states that a detour could pass through, the one with the most back
+// bytes is taken: its pairs are the likeliest.
+constexpr RunRule MakeRunRule(int state) {
+    RunRule rule{};
+    rule.copies = !IsEmpty(BytesPassingThrough(state, state, true));
+    rule.stay = BytesPassingThrough(state, state, rule.copies);
+    for (int via = 0; via < StateCount; via++) {
+        if (via == state)
+            continue;
+        const ByteSet back = BytesPassingThrough(via, state, rule.copies);
+        ByteSet detour = BytesPassingThrough(state, via, rule.copies);
+        const bool chains = IsSubset(detour, back);
+        if (!chains) {
+            // Detours that are also back bytes would pair up ambiguously.
+            detour.steering &= ~back.steering;
+            detour.others = detour.others && !back.others;
+        }
+        if (!IsEmpty(detour) && Size(back) > Size(rule.back)) {
+            rule.chains = chains;
+            rule.detour = detour;
+            rule.back = back;
+        }
+    }
+    return rule;
+}
+
+struct RunRuleTable {
+    RunRule of[StateCount];
+};
+
+constexpr RunRuleTable MakeRunRuleTable() {
+    RunRuleTable rules{};
+    for (int s = 0; s < StateCount; s++)
+        rules.of[s] = MakeRunRule(s);
+    return rules;
+}
+constexpr RunRuleTable kRunRules = MakeRunRuleTable();
+static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].chains &&
+                  Contains(kRunRules.of[InCode].detour, ' ') &&
+                  !Contains(kRunRules.of[InCode].detour, '\t') &&
+                  !kRunRules.of[InBlockComment].copies && kRunRules.of[InBlockComment].chains &&
+                  Contains(kRunRules.of[InBlockComment].detour, '*') &&
+                  kRunRules.of[InString].chains && Contains(kRunRules.of[InString].detour, '\\'),
+              "runs follow from the table");
+
+// What one table step writes, laid out so that it is written without
+// branches: byte k is pattern[k], or the input byte where inputMask[k] is
+// 0xFF; `length` of them count.
+struct StepWrites {
+    unsigned char pattern[2];
+    unsigned char inputMask[2];
+    unsigned char length;
+};
+
+struct StepWritesTable {
+    StepWrites of[StateCount * ClassCount];
+};
+
+constexpr StepWritesTable MakeStepWritesTable() {
+    StepWritesTable writes{};
+    for (int i = 0; i < StateCount * ClassCount; i++) {
+        StepWrites &w = writes.of[i];
+        const std::int32_t e = table[i];
+        const auto add = [&w](unsigned char byte, unsigned char mask) {
+            w.pattern[w.length] = byte;
+            w.inputMask[w.length] = mask;
+            w.length++;
+        };
+        if (e & EmitBackslash) add('\\', 0);
+        if (e & EmitSlash) add('/', 0);
+        if (e & EmitSpace) add(' ', 0);
+        if (e & EmitInput) add(0, 0xFF);
+    }
+    return writes;
+}
+constexpr StepWritesTable kStepWrites = MakeStepWritesTable();
+
+struct ByteClassTable {
+    std::uint8_t of[256];
+};
+
+constexpr ByteClassTable MakeByteClassTable() {
+    ByteClassTable classes{};
+    for (int b = 0; b < 256; b++)
+        classes.of[b] = static_cast<std::uint8_t>(GetCharCode(b));
+    return classes;
+}
+constexpr ByteClassTable kClassOfByte = MakeByteClassTable();
+
+// One table step on an input byte; at least two bytes at `out` must be
+// writable. Returns the new end of the written text.
+inline unsigned char *Step(int &state, unsigned char c, unsigned char *out) {
+    const int entry = state * ClassCount + kClassOfByte.of[c];
+    const StepWrites &w = kStepWrites.of[entry];
+    out[0] = static_cast<unsigned char>(w.pattern[0] | (c & w.inputMask[0]));
+    out[1] = static_cast<unsigned char>(w.pattern[1] | (c & w.inputMask[1]));
+    state = table[entry] & NextStateMask;
+    return out + w.length;
+}
+
+// The step on the end-of-input value.
+inline unsigned char *StepEnd(int &state, unsigned char *out) {
+    const StepWrites &w = kStepWrites.of[state * ClassCount + EndOfInput];
+    for (int k = 0; k < w.length; k++)
+        *out++ = w.pattern[k];
+    state = table[state * ClassCount + EndOfInput] & NextStateMask;
+    return out;
+}
+
+// A block of up to 64 input bytes as bit masks: bit i of steering[j] is set
+// when byte i is kSteering.byte[j]; bit i of others when it is any OtherByte.
+constexpr std::size_t kBlock = 64;
+struct BlockBytes {
+    std::uint64_t steering[kSteering.count];
+    std::uint64_t others;
+};
+
+void ClassifyPortable(const unsigned char *in, std::size_t n, BlockBytes &block) {
+    struct SteeringIndex {
+        signed char of[256];
+    };
+    constexpr SteeringIndex index = [] {
+        SteeringIndex idx{};
+        for (int b = 0; b < 256; b++)
+            idx.of[b] = -1;
+        for (int j = 0; j < kSteering.count; j++)
+            idx.of[kSteering.byte[j]] = static_cast<signed char>(j);
+        return idx;
+    }();
+    for (std::uint64_t &mask : block.steering)
+        mask = 0;
+    block.others = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        const int j = index.of[in[i]];
+        std::uint64_t &mask = j < 0 ? block.others : block.steering[j];
+        mask |= std::uint64_t{1} << i;
+    }
+}
+
+#if defined(__SSE2__)
+// Compares 16 input bytes at a time with each steering byte.
+void ClassifySse2(const unsigned char *in, std::size_t n, BlockBytes &block) {
+    if (n < kBlock) {
+        ClassifyPortable(in, n, block);
+        return;
+    }
+    __m128i chunk[4];
+    for (int c = 0; c < 4; c++)
+        chunk[c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * c));
+    std::uint64_t steering = 0;
+    for (int j = 0; j < kSteering.count; j++) {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(kSteering.byte[j]));
+        std::uint64_t found = 0;
+        for (int c = 0; c < 4; c++) {
+            const auto bits = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk[c], wanted)));
+            found |= std::uint64_t{bits} << (16 * c);
+        }
+        block.steering[j] = found;
+        steering |= found;
+    }
+    block.others = ~steering;
+}
+#endif
+
+inline void Classify(const unsigned char *in, std::size_t n, BlockBytes &block) {
+#if defined(__SSE2__)
+    ClassifySse2(in, n, block);
+#else
+    ClassifyPortable(in, n, block);
+#endif
+}
+
+inline std::uint64_t Positions(const BlockBytes &block, ByteSet set) {
+    std::uint64_t mask = set.others ? block.others : 0;
+    for (std::uint32_t bits = set.steering; bits != 0; bits &= bits - 1)
+        mask |= block.steering[CountTrailingZeros(bits)];
+    return mask;
+}
+
+constexpr std::uint64_t kEvenPositions = 0x5555555555555555;
+
+// Positions in a run of the bytes of chains (of the detour bytes) and the
+// back bytes that pair with them, where chains starts no sequence before
+// the run does. In each sequence, counted from its start, a byte at an even
+// offset leaves and the next comes back, so a sequence of odd length needs a
+// back byte after it; where that byte is not one, the run ends before the
+// sequence's last byte, which then goes through a step of its own.
+std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
+    const std::uint64_t starts = chains & ~(chains << 1);
+    // Adding a sequence's start bit to it carries to the position after it.
+    const std::uint64_t afterEvenStart = (chains + (starts & kEvenPositions)) & ~chains;
+    const std::uint64_t afterOddStart = (chains + (starts & ~kEvenPositions)) & ~chains;
+    const std::uint64_t afterOddLength =
+        (afterEvenStart & ~kEvenPositions) | (afterOddStart & kEvenPositions);
+    std::uint64_t positions = (chains & ~((afterOddLength & ~back) >> 1)) | (afterOddLength & back);
+    // A sequence that reaches the end of the block and has odd length there
+    // waits for the next block's first byte.
+    if (chains >> 63) {
+        const int start = 64 - static_cast<int>(CountLeadingOnes(chains));
+        if ((64 - start) % 2 == 1)
+            positions &= ~(std::uint64_t{1} << 63);
+    }
+    return positions;
+}
+
+// Positions in the block, from `from` on, that continue a run of `state`.
+std::uint64_t RunPositions(const BlockBytes &block, int state, std::size_t from) {
+    const RunRule &rule = kRunRules.of[state];
+    const std::uint64_t stay = Positions(block, rule.stay);
+    const std::uint64_t detour = Positions(block, rule.detour);
+    const std::uint64_t back = Positions(block, rule.back);
+    if (rule.chains)
+        return stay | ChainPositions(detour & (~std::uint64_t{0} << from), back);
+    const std::uint64_t pairs = detour & (back >> 1);
+    return stay | pairs | (pairs << 1);
+}
+
+// Normalizes n <= 64 bytes. The 64 bytes from `in` must be readable, and
+// 2n + 64 bytes at `out` writable: runs are copied 64 bytes at a time.
+unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n,
+                              unsigned char *out) {
+    BlockBytes block;
+    Classify(in, n, block);
+    const std::uint64_t inBlock = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    std::uint64_t run[StateCount];
+    std::uint32_t known = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        // A state's positions, once found, hold for later runs of it unless
+        // the run starts inside a sequence of its chain bytes.
+        if (!(known >> state & 1) || (i > 0 && kRunRules.of[state].chains &&
+                                      Contains(kRunRules.of[state].detour, in[i - 1]))) {
+            run[state] = RunPositions(block, state, i) & inBlock;
+            known |= std::uint32_t{1} << state;
+        }
+        const std::size_t length = CountTrailingOnes(run[state] >> i);
+        std::memcpy(out, in + i, kBlock);
+        out += kRunRules.of[state].copies ? length : 0;
+        i += length;
+        if (i < n)
+            out = Step(state, in[i++], out);
+    }
+    return out;
+}
+
+// Normalizes n bytes, with the same slack as NormalizeBlock past both ends.
+unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+    for (std::size_t done = 0; done < n; done += kBlock)
+        out = NormalizeBlock(state, in + done, n - done < kBlock ? n - done : kBlock, out);
+    return out;
+}
+
+#if !defined(CODEPRINT_NO_MAIN)
 namespace {
 
 const char *programName = "codeprint";
@@ -138,34 +521,37 @@ const char *programName = "codeprint";
     std::exit(EXIT_FAILURE);
 }
 
+// Reads what is there, up to `size` bytes; 0 at the end of the input. A
+// read error is no end of input: a fingerprint of part of the text would
+// be taken for the fingerprint of the whole.
+std::size_t ReadInput(unsigned char *buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, size);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            Fail("read error", errno);
+    }
+}
+
+constexpr std::size_t kReadSize = 64 * 1024;
+unsigned char input[kReadSize + kBlock];
+unsigned char text[2 * kReadSize + kBlock];
+
 } // namespace
 
 int main() {
     MD5_CTX context;
-    unsigned char text[1024];
     unsigned char digest[16];
     int state = InCode;
-    int fill = 0;
 
     MD5Init(&context);
-    while (state != Finished) {
-        const int c = std::getchar();
-        const std::int32_t e = table[state * ClassCount + GetCharCode(c)];
-        if (e & EmitBackslash) text[fill++] = '\\';
-        if (e & EmitSlash) text[fill++] = '/';
-        if (e & EmitSpace) text[fill++] = ' ';
-        if (e & EmitInput) text[fill++] = static_cast<unsigned char>(c);
-        state = e & NextStateMask;
-        if (fill > 1020) {
-            MD5Update(&context, text, static_cast<std::uint32_t>(fill));
-            fill = 0;
-        }
+    while (const std::size_t n = ReadInput(input, kReadSize)) {
+        const unsigned char *end = Normalize(state, input, n, text);
+        MD5Update(&context, text, static_cast<std::uint32_t>(end - text));
     }
-    // A read error is no end of input: a fingerprint of part of the text
-    // would be taken for the fingerprint of the whole.
-    if (std::ferror(stdin))
-        Fail("read error", errno);
-    MD5Update(&context, text, static_cast<std::uint32_t>(fill));
+    const unsigned char *end = StepEnd(state, text);
+    MD5Update(&context, text, static_cast<std::uint32_t>(end - text));
     MD5Final(digest, &context);
 
     for (unsigned char byte : digest)
@@ -175,3 +561,4 @@ int main() {
         Fail("write error", errno);
     return 0;
 }
+#endif
