@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Fuzzes codeprint's fast normalizer against a plain walk of its table for a
+# bounded time, starting from the committed seed corpus.
+# Usage: scripts/fuzz.sh [seconds]   (60 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+bash scripts/setup.sh clang libclang-rt-14-dev
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target codeprint_fuzz
+
+found=$(mktemp -d)
+trap 'rm -rf "$found"' EXIT
+# New inputs go to a scratch folder; the committed corpus is only read.
+build/fuzz/fuzz/codeprint_fuzz -max_total_time="$seconds" -max_len=4096 \
+    -dict=fuzz/codeprint.dict -print_final_stats=1 "$found" fuzz/corpus
