@@ -7,12 +7,14 @@
 // state and that class, which bytes to write and the next state.
 #include "md5.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -303,67 +305,54 @@ static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].chains &&
                   kRunRules.of[InString].chains && Contains(kRunRules.of[InString].detour, '\\'),
               "runs follow from the table");
 
-// What one table step writes, laid out so that it is written without
-// branches: byte k is pattern[k], or the input byte where inputMask[k] is
-// 0xFF; `length` of them count.
-struct StepWrites {
-    unsigned char pattern[2];
-    unsigned char inputMask[2];
-    unsigned char length;
+// The table step for every state and byte value, with the bytes that it
+// writes worked out: bits 0-7 hold the next state, bits 8-9 how many bytes
+// are written, bits 16-23 and 24-31 the first and second of them.
+struct ByteStepTable {
+    std::uint32_t of[StateCount * 256];
 };
 
-struct StepWritesTable {
-    StepWrites of[StateCount * ClassCount];
-};
-
-constexpr StepWritesTable MakeStepWritesTable() {
-    StepWritesTable writes{};
-    for (int i = 0; i < StateCount * ClassCount; i++) {
-        StepWrites &w = writes.of[i];
-        const std::int32_t e = table[i];
-        const auto add = [&w](unsigned char byte, unsigned char mask) {
-            w.pattern[w.length] = byte;
-            w.inputMask[w.length] = mask;
-            w.length++;
-        };
-        if (e & EmitBackslash) add('\\', 0);
-        if (e & EmitSlash) add('/', 0);
-        if (e & EmitSpace) add(' ', 0);
-        if (e & EmitInput) add(0, 0xFF);
-    }
-    return writes;
+constexpr std::uint32_t MakeByteStep(int state, int c) {
+    const std::int32_t e = table[state * ClassCount + GetCharCode(c)];
+    std::uint32_t step = static_cast<std::uint32_t>(e & NextStateMask);
+    int length = 0;
+    const auto add = [&](int byte) {
+        step |= static_cast<std::uint32_t>(byte & 0xFF) << (16 + 8 * length);
+        length++;
+    };
+    if (e & EmitBackslash) add('\\');
+    if (e & EmitSlash) add('/');
+    if (e & EmitSpace) add(' ');
+    if (e & EmitInput) add(c);
+    return step | static_cast<std::uint32_t>(length) << 8;
 }
-constexpr StepWritesTable kStepWrites = MakeStepWritesTable();
 
-struct ByteClassTable {
-    std::uint8_t of[256];
-};
-
-constexpr ByteClassTable MakeByteClassTable() {
-    ByteClassTable classes{};
-    for (int b = 0; b < 256; b++)
-        classes.of[b] = static_cast<std::uint8_t>(GetCharCode(b));
-    return classes;
+constexpr ByteStepTable MakeByteStepTable() {
+    ByteStepTable steps{};
+    for (int s = 0; s < StateCount; s++)
+        for (int c = 0; c < 256; c++)
+            steps.of[s * 256 + c] = MakeByteStep(s, c);
+    return steps;
 }
-constexpr ByteClassTable kClassOfByte = MakeByteClassTable();
+constexpr ByteStepTable kByteStep = MakeByteStepTable();
 
-// One table step on an input byte; at least two bytes at `out` must be
-// writable. Returns the new end of the written text.
+// One table step on an input byte; two bytes at `out` must be writable.
+// Returns the new end of the written text.
 inline unsigned char *Step(int &state, unsigned char c, unsigned char *out) {
-    const int entry = state * ClassCount + kClassOfByte.of[c];
-    const StepWrites &w = kStepWrites.of[entry];
-    out[0] = static_cast<unsigned char>(w.pattern[0] | (c & w.inputMask[0]));
-    out[1] = static_cast<unsigned char>(w.pattern[1] | (c & w.inputMask[1]));
-    state = table[entry] & NextStateMask;
-    return out + w.length;
+    const std::uint32_t step = kByteStep.of[state * 256 + c];
+    out[0] = static_cast<unsigned char>(step >> 16);
+    out[1] = static_cast<unsigned char>(step >> 24);
+    state = static_cast<int>(step & 0xFF);
+    return out + (step >> 8 & 3);
 }
 
 // The step on the end-of-input value.
 inline unsigned char *StepEnd(int &state, unsigned char *out) {
-    const StepWrites &w = kStepWrites.of[state * ClassCount + EndOfInput];
-    for (int k = 0; k < w.length; k++)
-        *out++ = w.pattern[k];
-    state = table[state * ClassCount + EndOfInput] & NextStateMask;
+    const std::int32_t e = table[state * ClassCount + EndOfInput];
+    if (e & EmitBackslash) *out++ = '\\';
+    if (e & EmitSlash) *out++ = '/';
+    if (e & EmitSpace) *out++ = ' ';
+    state = e & NextStateMask;
     return out;
 }
 
@@ -465,8 +454,10 @@ std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
 }
 
 // Positions in the block, from `from` on, that continue a run of `state`.
-std::uint64_t RunPositions(const BlockBytes &block, int state, std::size_t from) {
-    const RunRule &rule = kRunRules.of[state];
+// One function per state, so that each state's byte sets are constants.
+template <int state>
+std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
+    constexpr RunRule rule = kRunRules.of[state];
     const std::uint64_t stay = Positions(block, rule.stay);
     const std::uint64_t detour = Positions(block, rule.detour);
     const std::uint64_t back = Positions(block, rule.back);
@@ -475,6 +466,15 @@ std::uint64_t RunPositions(const BlockBytes &block, int state, std::size_t from)
     const std::uint64_t pairs = detour & (back >> 1);
     return stay | pairs | (pairs << 1);
 }
+
+using RunPositionsFunction = std::uint64_t (*)(const BlockBytes &, std::size_t);
+
+template <int... states>
+constexpr std::array<RunPositionsFunction, sizeof...(states)>
+MakeRunPositionsTable(std::integer_sequence<int, states...>) {
+    return {RunPositions<states>...};
+}
+constexpr auto kRunPositions = MakeRunPositionsTable(std::make_integer_sequence<int, StateCount>{});
 
 // Normalizes n <= 64 bytes. The 64 bytes from `in` must be readable, and
 // 2n + 64 bytes at `out` writable: runs are copied 64 bytes at a time.
@@ -491,7 +491,7 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
         // the run starts inside a sequence of its chain bytes.
         if (!(known >> state & 1) || (i > 0 && kRunRules.of[state].chains &&
                                       Contains(kRunRules.of[state].detour, in[i - 1]))) {
-            run[state] = RunPositions(block, state, i) & inBlock;
+            run[state] = kRunPositions[state](block, i) & inBlock;
             known |= std::uint32_t{1} << state;
         }
         const std::size_t length = CountTrailingOnes(run[state] >> i);
