@@ -18,6 +18,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // Character classes: the columns of the table.
 enum CharClass : int {
@@ -412,13 +415,29 @@ void ClassifySse2(const unsigned char *in, std::size_t n, BlockBytes &block) {
 }
 #endif
 
-inline void Classify(const unsigned char *in, std::size_t n, BlockBytes &block) {
-#if defined(__SSE2__)
-    ClassifySse2(in, n, block);
-#else
-    ClassifyPortable(in, n, block);
-#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CODEPRINT_HAVE_AVX2 1
+// The same with 32 bytes at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) void ClassifyAvx2(const unsigned char *in, std::size_t n,
+                                                  BlockBytes &block) {
+    if (n < kBlock) {
+        ClassifyPortable(in, n, block);
+        return;
+    }
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32));
+    std::uint64_t steering = 0;
+    for (int j = 0; j < kSteering.count; j++) {
+        const __m256i wanted = _mm256_set1_epi8(static_cast<char>(kSteering.byte[j]));
+        const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+        const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+        const std::uint64_t found = lowBits | std::uint64_t{highBits} << 32;
+        block.steering[j] = found;
+        steering |= found;
+    }
+    block.others = ~steering;
 }
+#endif
 
 inline std::uint64_t Positions(const BlockBytes &block, ByteSet set) {
     std::uint64_t mask = set.others ? block.others : 0;
@@ -478,10 +497,13 @@ constexpr auto kRunPositions = MakeRunPositionsTable(std::make_integer_sequence<
 
 // Normalizes n <= 64 bytes. The 64 bytes from `in` must be readable, and
 // 2n + 64 bytes at `out` writable: runs are copied 64 bytes at a time.
-unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n,
-                              unsigned char *out) {
+using Classifier = void (*)(const unsigned char *, std::size_t, BlockBytes &);
+
+template <Classifier classify>
+inline unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n,
+                                     unsigned char *out) {
     BlockBytes block;
-    Classify(in, n, block);
+    classify(in, n, block);
     const std::uint64_t inBlock = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
     std::uint64_t run[StateCount];
     std::uint32_t known = 0;
@@ -505,10 +527,34 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
 }
 
 // Normalizes n bytes, with the same slack as NormalizeBlock past both ends.
-unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+template <Classifier classify>
+unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
     for (std::size_t done = 0; done < n; done += kBlock)
-        out = NormalizeBlock(state, in + done, n - done < kBlock ? n - done : kBlock, out);
+        out = NormalizeBlock<classify>(state, in + done, n - done < kBlock ? n - done : kBlock, out);
     return out;
+}
+
+#if defined(__SSE2__)
+constexpr Classifier kBaselineClassifier = ClassifySse2;
+#else
+constexpr Classifier kBaselineClassifier = ClassifyPortable;
+#endif
+
+#if defined(CODEPRINT_HAVE_AVX2)
+__attribute__((target("avx2"))) unsigned char *NormalizeAvx2(int &state, const unsigned char *in,
+                                                             std::size_t n, unsigned char *out) {
+    return NormalizeWith<ClassifyAvx2>(state, in, n, out);
+}
+#endif
+
+// With the widest classifier that the processor has.
+unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+#if defined(CODEPRINT_HAVE_AVX2)
+    static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+    if (haveAvx2)
+        return NormalizeAvx2(state, in, n, out);
+#endif
+    return NormalizeWith<kBaselineClassifier>(state, in, n, out);
 }
 
 #if !defined(CODEPRINT_NO_MAIN)

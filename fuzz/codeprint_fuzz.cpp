@@ -42,13 +42,13 @@ std::string Digest(const std::vector<std::string> &pieces) {
     std::abort();
 }
 
-void CheckClassifiers(const unsigned char *data, std::size_t size) {
+void CheckClassifier(Classifier classify, const unsigned char *data, std::size_t size) {
     for (std::size_t at = 0; at < size; at += kBlock) {
         const std::size_t n = size - at < kBlock ? size - at : kBlock;
         unsigned char block[kBlock] = {};
         std::memcpy(block, data + at, n);
         BlockBytes fast, plain;
-        Classify(block, n, fast);
+        classify(block, n, fast);
         ClassifyPortable(block, n, plain);
         const std::uint64_t inBlock = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
         for (int j = 0; j < kSteering.count; j++)
@@ -59,15 +59,11 @@ void CheckClassifiers(const unsigned char *data, std::size_t size) {
     }
 }
 
-} // namespace
+using Normalizer = unsigned char *(*)(int &, const unsigned char *, std::size_t, unsigned char *);
 
-// The first two bytes seed where the input is cut; the rest is the input.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    unsigned seed = size >= 2 ? data[0] | data[1] << 8 : 1;
-    const std::size_t skip = size >= 2 ? 2 : size;
-    data += skip;
-    size -= skip;
-
+// Normalizes the input cut into pieces; returns the pieces' texts.
+std::vector<std::string> NormalizeInPieces(Normalizer normalize, unsigned seed,
+                                           const unsigned char *data, std::size_t size) {
     std::vector<std::string> pieces;
     std::vector<unsigned char> input, text;
     int state = InCode;
@@ -78,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         input.assign(n + kBlock, 0);
         std::memcpy(input.data(), data + done, n);
         text.assign(2 * n + kBlock, 0);
-        const unsigned char *end = Normalize(state, input.data(), n, text.data());
+        const unsigned char *end = normalize(state, input.data(), n, text.data());
         pieces.emplace_back(reinterpret_cast<const char *>(text.data()), end - text.data());
         done += n;
     }
@@ -87,15 +83,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     pieces.emplace_back(reinterpret_cast<const char *>(last), end - last);
     if (state != Finished)
         Mismatch("the run did not finish at the end of the input");
+    return pieces;
+}
 
-    std::string fast;
-    for (const std::string &piece : pieces)
-        fast += piece;
+} // namespace
+
+// The first two bytes seed where the input is cut; the rest is the input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const unsigned seed = size >= 2 ? data[0] | data[1] << 8 : 1;
+    const std::size_t skip = size >= 2 ? 2 : size;
+    data += skip;
+    size -= skip;
+
     const std::string plain = WalkTable(data, size);
-    if (fast != plain)
-        Mismatch("normalized texts differ");
-    if (Digest(pieces) != Digest({plain}))
-        Mismatch("digests differ");
-    CheckClassifiers(data, size);
+    const std::string plainDigest = Digest({plain});
+    // The program's choice, and every classifier that this processor runs.
+    std::vector<Normalizer> normalizers = {Normalize, NormalizeWith<ClassifyPortable>,
+                                           NormalizeWith<kBaselineClassifier>};
+    std::vector<Classifier> classifiers = {kBaselineClassifier};
+#if defined(CODEPRINT_HAVE_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        normalizers.push_back(NormalizeAvx2);
+        classifiers.push_back(ClassifyAvx2);
+    }
+#endif
+    for (Normalizer normalize : normalizers) {
+        const std::vector<std::string> pieces = NormalizeInPieces(normalize, seed, data, size);
+        std::string fast;
+        for (const std::string &piece : pieces)
+            fast += piece;
+        if (fast != plain)
+            Mismatch("normalized texts differ");
+        if (Digest(pieces) != plainDigest)
+            Mismatch("digests differ");
+    }
+    for (Classifier classify : classifiers)
+        CheckClassifier(classify, data, size);
     return 0;
 }
