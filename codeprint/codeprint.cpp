@@ -541,6 +541,12 @@ constexpr Classifier kBaselineClassifier = ClassifyPortable;
 #endif
 
 #if defined(CODEPRINT_HAVE_AVX2)
+bool ProcessorHasAvx2() {
+    __builtin_cpu_init();  // may run before the library's own constructor
+    return __builtin_cpu_supports("avx2");
+}
+const bool kHaveAvx2 = ProcessorHasAvx2();
+
 __attribute__((target("avx2"))) unsigned char *NormalizeAvx2(int &state, const unsigned char *in,
                                                              std::size_t n, unsigned char *out) {
     return NormalizeWith<ClassifyAvx2>(state, in, n, out);
@@ -550,8 +556,7 @@ __attribute__((target("avx2"))) unsigned char *NormalizeAvx2(int &state, const u
 // With the widest classifier that the processor has.
 unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
 #if defined(CODEPRINT_HAVE_AVX2)
-    static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-    if (haveAvx2)
+    if (kHaveAvx2)
         return NormalizeAvx2(state, in, n, out);
 #endif
     return NormalizeWith<kBaselineClassifier>(state, in, n, out);
