@@ -4,9 +4,11 @@
 //                               that the limit allows is taken
 //   KIT_POLL_FAIL_AT=N          the N-th poll call fails with ENOMEM
 //   KIT_POLL_NOT_READABLE_AT=N  the N-th poll call reports POLLERR alone
+//   KIT_FAIL_GETRANDOM=1        getrandom fails with EIO
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,4 +53,14 @@ extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
     using Poll = int (*)(pollfd *, nfds_t, int);
     static const Poll real = Real<Poll>("poll");
     return real(fds, count, timeout);
+}
+
+extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
+    if (Setting("KIT_FAIL_GETRANDOM")) {
+        errno = EIO;
+        return -1;
+    }
+    using GetRandom = ssize_t (*)(void *, size_t, unsigned int);
+    static const GetRandom real = Real<GetRandom>("getrandom");
+    return real(buffer, length, flags);
 }

@@ -119,7 +119,14 @@ TEST(Freshtag, NoEntropyIsAFailure) {
     // way out of its constructor; the process ends right after, so a
     // sanitizer build is told not to count it.
     how.extraEnv = {"ASAN_OPTIONS=detect_leaks=0"};
-    const Outcome run = RunProgram(how);
+    Outcome run = RunProgram(how);
+    if (run.status == 126) {
+        // Under an emulator no kernel filter can be set up for the program;
+        // its call into the C library fails instead.
+        how.deniedSyscall = -1;
+        how.extraEnv = {"LD_PRELOAD=" FAULT_SHIM_PATH, "KIT_FAIL_GETRANDOM=1"};
+        run = RunProgram(how);
+    }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "freshtag: getrandom: Input/output error\n");

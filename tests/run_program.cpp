@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include "emulator.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -110,6 +112,21 @@ bool DenySyscall(long number) {
 
 } // namespace
 
+Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv) {
+    static const char *const emulator[] = {KIT_EMULATOR_ARGS nullptr};
+    if (emulator[0] == nullptr)
+        return {argv, extraEnv};
+    Launch launch;
+    for (const char *const *arg = emulator; *arg; arg++)
+        launch.argv.push_back(*arg);
+    for (const std::string &entry : extraEnv) {
+        launch.argv.push_back("-E");
+        launch.argv.push_back(entry);
+    }
+    launch.argv.insert(launch.argv.end(), argv.begin(), argv.end());
+    return launch;
+}
+
 bool CanIsolateNetwork() {
     const pid_t pid = fork();
     if (pid == 0)
@@ -136,13 +153,14 @@ Outcome RunProgram(const Invocation &how) {
     if (out < 0)
         throw std::runtime_error("cannot open " + how.stdoutPath);
 
+    const Launch launch = PrepareLaunch(how.argv, how.extraEnv);
     std::vector<char *> argv;
-    for (const std::string &arg : how.argv)
+    for (const std::string &arg : launch.argv)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
     // The added entries come first, so that they win over inherited ones.
     std::vector<char *> envp;
-    for (const std::string &entry : how.extraEnv)
+    for (const std::string &entry : launch.extraEnv)
         envp.push_back(const_cast<char *>(entry.c_str()));
     for (char **e = environ; *e; e++)
         envp.push_back(*e);

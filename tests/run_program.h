@@ -30,6 +30,15 @@ struct Outcome {
     double seconds = 0;
 };
 
+// How to start a program on this machine: in a cross build through the
+// emulator, which is then also told the added environment entries, as they
+// are meant for the program and not for the emulator.
+struct Launch {
+    std::vector<std::string> argv;
+    std::vector<std::string> extraEnv;
+};
+Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv);
+
 // Status 126 means that the limits or the namespace could not be set up.
 Outcome RunProgram(const Invocation &how);
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 extern char **environ;
 
@@ -29,8 +30,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        char *argv[] = {const_cast<char *>(STANDIN_DAEMON_PATH), nullptr};
-        if (posix_spawn(&pid_, STANDIN_DAEMON_PATH, &actions, nullptr, argv, environ) != 0)
+        const Launch launch = PrepareLaunch({STANDIN_DAEMON_PATH}, {});
+        std::vector<char *> argv;
+        for (const std::string &arg : launch.argv)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

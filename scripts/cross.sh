@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the kit and its tests for other processors and runs the whole suite
+# on each under qemu-user: i386 (32-bit x86) and s390x (big-endian). Then
+# checks that codeprint prints the same fingerprints there as here, on the
+# sample files, random inputs and a corpus of real source.
+# Usage: scripts/cross.sh [i386] [s390x]   (both by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x)
+
+declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu)
+packages=(qemu-user googletest)
+for target in "${targets[@]}"; do
+    [ -n "${compiler[$target]:-}" ] || { echo "cross: unknown target '$target'" >&2; exit 1; }
+    packages+=("${compiler[$target]}")
+done
+bash scripts/setup.sh "${packages[@]}"
+
+# The native build supplies the reference fingerprints.
+cmake --preset release >/dev/null
+cmake --build --preset release --target codeprint >/dev/null
+
+inputs=$(mktemp -d)
+trap 'rm -rf "$inputs"' EXIT
+cp samples/*.c "$inputs/"
+for size in 0 1 63 64 65 4096 100000 1000000; do
+    head -c "$size" /dev/urandom > "$inputs/random-$size"
+done
+find /usr/include -maxdepth 2 -name '*.h' -print0 | LC_ALL=C sort -z | xargs -0 cat > "$inputs/headers"
+
+failures=0
+for target in "${targets[@]}"; do
+    build=build/cross-$target
+    echo "== $target: build"
+    start=$SECONDS
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$target.cmake" >/dev/null
+    cmake --build "$build"
+    echo "== $target: tests"
+    ctest --test-dir "$build" --output-on-failure || failures=$((failures + 1))
+
+    echo "== $target: fingerprints against this machine's"
+    emulator=(qemu-"${target}" -L /usr/"${compiler[$target]#g++-}")
+    for input in "$inputs"/*; do
+        here=$(build/release/codeprint/codeprint < "$input")
+        there=$("${emulator[@]}" "$build/codeprint/codeprint" < "$input")
+        if [ "$here" != "$there" ]; then
+            echo "FAIL: $(basename "$input"): $here here, $there on $target" >&2
+            failures=$((failures + 1))
+        fi
+    done
+    echo "== $target: done in $((SECONDS - start)) s"
+done
+[ "$failures" -eq 0 ] && echo "cross: all passed on ${targets[*]}"
+exit $((failures > 0))
