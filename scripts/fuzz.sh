@@ -12,6 +12,7 @@ cmake --build --preset fuzz --target codeprint_fuzz
 
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
-# New inputs go to a scratch folder; the committed corpus is only read.
+# New inputs go to a scratch folder; the seed corpus and the sample sources
+# are only read.
 build/fuzz/fuzz/codeprint_fuzz -max_total_time="$seconds" -max_len=4096 \
-    -dict=fuzz/codeprint.dict -print_final_stats=1 "$found" fuzz/corpus
+    -dict=fuzz/codeprint.dict -print_final_stats=1 "$found" fuzz/corpus samples

@@ -1,5 +1,6 @@
 // client against a scripted daemon on 127.0.0.1:10154, and its failure paths.
 #include "fake_daemon.h"
+#include "loopback.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,7 @@ TEST(Client, AnswerFromAnotherSender) {
     FakeDaemon daemon;
     REQUIRE_PORT(daemon);
     const int other = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = LoopbackAddress(0);
     ASSERT_EQ(bind(other, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     getsockname(other, reinterpret_cast<sockaddr *>(&address), &length);
@@ -174,24 +173,26 @@ TEST(Client, SocketCannotBeCreated) {
     EXPECT_EQ(run.status, 255);
 }
 
-TEST(Client, BindFailsWithNoFreePort) {
+// Networks in which binding or sending fails for real.
+TEST(Client, FailuresInNetworkNamespaces) {
     if (!CanIsolateNetwork())
         GTEST_SKIP() << "making a network namespace needs root";
-    Invocation how = Client();
-    how.network = Invocation::Network::NoFreePort;
-    const Outcome run = RunProgram(how);
-    EXPECT_EQ(run.out, "ERROR on binding in tcp sock");
-    EXPECT_EQ(run.status, 255);
-}
-
-TEST(Client, SendFailsWithoutLoopback) {
-    if (!CanIsolateNetwork())
-        GTEST_SKIP() << "making a network namespace needs root";
-    Invocation how = Client();
-    how.network = Invocation::Network::NoLoopback;  // nothing routes to 127.0.0.1
-    const Outcome run = RunProgram(how);
-    EXPECT_EQ(run.out, "Error in sendning log to :2130706433:10154\n");
-    EXPECT_EQ(run.status, 0);
+    const struct {
+        Invocation::Network network;
+        const char *out;
+        int status;
+    } cases[] = {
+        {Invocation::Network::NoFreePort, "ERROR on binding in tcp sock", 255},
+        // Nothing routes to 127.0.0.1 while the loopback is down.
+        {Invocation::Network::NoLoopback, "Error in sendning log to :2130706433:10154\n", 0},
+    };
+    for (const auto &c : cases) {
+        Invocation how = Client();
+        how.network = c.network;
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.status) << c.out;
+    }
 }
 
 TEST(Client, PollFailsAfterTimeouts) {

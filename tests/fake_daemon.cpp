@@ -1,4 +1,5 @@
 #include "fake_daemon.h"
+#include "loopback.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -10,11 +11,9 @@
 
 FakeDaemon::FakeDaemon() {
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(kDaemonPort);
-    if (socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+    const sockaddr_in address = LoopbackAddress(kDaemonPort);
+    if (socket_ >= 0 &&
+        bind(socket_, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
         return;
     error_ = errno == EADDRINUSE
                  ? "UDP port 10154 on 127.0.0.1 is already taken: stop the log daemon "

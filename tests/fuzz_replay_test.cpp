@@ -14,16 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 namespace {
 
-TEST(FuzzReplay, SeedCorpus) {
+TEST(FuzzReplay, SeedCorpusAndSamples) {
     int files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()),
-                                         bytes.size()), 0);
-        files++;
+    for (const char *folder : {FUZZ_CORPUS_DIR, SAMPLES_DIR}) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+            EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                             bytes.size()), 0);
+            files++;
+        }
     }
-    EXPECT_GT(files, 0);
+    EXPECT_GT(files, 2);
 }
 
 TEST(FuzzReplay, RandomSteeringBytes) {

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include "emulator.h"
+#include "loopback.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,8 +10,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -63,11 +62,9 @@ bool TakeTheOnlyEphemeralPort() {
         return false;
     close(fd);
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(40000);
-    return holder >= 0 && bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const sockaddr_in address = LoopbackAddress(40000);
+    return holder >= 0 &&
+           bind(holder, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
 }
 
 // Makes the kernel refuse one system call with EIO from here on.

@@ -1,5 +1,6 @@
 // The stand-in log daemon: answers, reports, refuses a taken port, stops.
 #include "fake_daemon.h"
+#include "loopback.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -75,11 +76,9 @@ private:
 // Sends `payload` to the daemon from a fresh socket; returns the answer.
 std::string Exchange(const std::string &payload, unsigned short *fromPort) {
     const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in daemon{};
-    daemon.sin_family = AF_INET;
-    daemon.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    daemon.sin_port = htons(kDaemonPort);
-    sendto(sock, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr *>(&daemon), sizeof daemon);
+    const sockaddr_in daemon = LoopbackAddress(kDaemonPort);
+    sendto(sock, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr *>(&daemon),
+           sizeof daemon);
     sockaddr_in local{};
     socklen_t length = sizeof local;
     getsockname(sock, reinterpret_cast<sockaddr *>(&local), &length);

@@ -1,16 +1,8 @@
-# Cross build for i686 Linux with Debian's i686-linux-gnu compiler; CTest runs the
-# target's programs under qemu-user.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-i386 -L /usr/i686-linux-gnu)
+# Cross build for 32-bit x86 with Debian's g++-i686-linux-gnu, run under qemu-i386.
+set(kit_cross_triple i686-linux-gnu)
+set(kit_cross_processor i686)
+set(kit_cross_qemu qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 # Under qemu-i386 a dynamically linked i386 program hangs in the child after
 # fork; statically linked ones do not. The test programs fork to start the
