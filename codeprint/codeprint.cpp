@@ -176,8 +176,6 @@ inline std::size_t CountLeadingOnes(std::uint64_t bits) {
 // starts at a position is the count of set bits in the current state's mask.
 // Only the byte that ends a run goes through a table step of its own.
 
-constexpr int kByteClasses = EndOfInput;  // the classes that a byte can have
-
 // The bytes whose class is not OtherByte: the only ones that the classifier
 // looks for. Every other byte behaves like every other OtherByte.
 struct SteeringBytes {
@@ -472,16 +470,17 @@ std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
     return positions;
 }
 
-// Positions in the block, from `from` on, that continue a run of `state`.
-// One function per state, so that each state's byte sets are constants.
+// Positions in the block that continue a run of `state` which starts at
+// `from` or later. One function per state, so that its byte sets are
+// constants.
 template <int state>
 std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
     constexpr RunRule rule = kRunRules.of[state];
     const std::uint64_t stay = Positions(block, rule.stay);
-    const std::uint64_t detour = Positions(block, rule.detour);
+    const std::uint64_t detour = Positions(block, rule.detour) & (~std::uint64_t{0} << from);
     const std::uint64_t back = Positions(block, rule.back);
     if (rule.chains)
-        return stay | ChainPositions(detour & (~std::uint64_t{0} << from), back);
+        return stay | ChainPositions(detour, back);
     const std::uint64_t pairs = detour & (back >> 1);
     return stay | pairs | (pairs << 1);
 }
@@ -494,6 +493,21 @@ MakeRunPositionsTable(std::integer_sequence<int, states...>) {
     return {RunPositions<states>...};
 }
 constexpr auto kRunPositions = MakeRunPositionsTable(std::make_integer_sequence<int, StateCount>{});
+
+// Whether a byte is a detour byte of a state. A run that starts right after
+// one, reached through a step from another state, may not pair it.
+struct DetourByteTable {
+    bool of[StateCount * 256];
+};
+
+constexpr DetourByteTable MakeDetourByteTable() {
+    DetourByteTable detours{};
+    for (int s = 0; s < StateCount; s++)
+        for (int c = 0; c < 256; c++)
+            detours.of[s * 256 + c] = Contains(kRunRules.of[s].detour, c);
+    return detours;
+}
+constexpr DetourByteTable kDetourBytes = MakeDetourByteTable();
 
 // Normalizes n <= 64 bytes. The 64 bytes from `in` must be readable, and
 // 2n + 64 bytes at `out` writable: runs are copied 64 bytes at a time.
@@ -509,10 +523,9 @@ inline unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::s
     std::uint32_t known = 0;
     std::size_t i = 0;
     while (i < n) {
-        // A state's positions, once found, hold for later runs of it unless
-        // the run starts inside a sequence of its chain bytes.
-        if (!(known >> state & 1) || (i > 0 && kRunRules.of[state].chains &&
-                                      Contains(kRunRules.of[state].detour, in[i - 1]))) {
+        // A state's positions, once found, hold for its later runs in the
+        // block, unless one starts right after a detour byte of its own.
+        if (!(known >> state & 1) || (i > 0 && kDetourBytes.of[state * 256 + in[i - 1]])) {
             run[state] = kRunPositions[state](block, i) & inBlock;
             known |= std::uint32_t{1} << state;
         }
