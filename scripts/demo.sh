@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+cmake --build --preset release --target freshtag codeprint client standin-daemon >/dev/null
 bin=build/release
 
 echo "== freshtag: a fresh random identifier"
