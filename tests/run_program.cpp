@@ -27,7 +27,7 @@ int TemporaryFile() {
     char name[] = "/tmp/kit-test-XXXXXX";
     const int fd = mkostemp(name, O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error("mkstemp failed");
+        throw std::runtime_error("mkostemp failed");
     unlink(name);
     return fd;
 }
