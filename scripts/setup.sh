@@ -3,7 +3,7 @@
 # only those that are missing. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libboost-dev libgtest-dev dpkg-dev man-db groff-base "$@")
+packages=(g++ cmake ninja-build libboost-dev libgtest-dev dpkg-dev file man-db groff-base "$@")
 
 missing=()
 for package in "${packages[@]}"; do

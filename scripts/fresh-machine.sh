@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Proves the README's promise: on a fresh, minimal Debian 12, its first two
+# commands do all the set-up and succeed. Makes a minbase bookworm root with
+# debootstrap, puts a clean export of HEAD in it and runs there the two
+# commands, read from the README and run exactly as written.
+#
+# The base system and apt's downloads are cached outside the work tree (in
+# $KIT_FRESH_MACHINE_CACHE, by default ~/.cache/codeprint-kit/fresh-machine),
+# so that a second run downloads little. The mirror is the one this machine's
+# own apt sources name. Needs root (debootstrap, chroot, mounts).
+# Usage: scripts/fresh-machine.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+suite=bookworm
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "fresh-machine: needs root (debootstrap, chroot and mounts)" >&2
+    exit 1
+fi
+bash scripts/setup.sh debootstrap
+
+# The first Debian archive that this machine's apt sources name, in either
+# the one-line or the deb822 format.
+host_mirror() {
+    {
+        grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+            sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
+        grep -hsiE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources |
+            sed -E 's/^[^:]*:[[:space:]]*//' | tr ' ' '\n'
+    } | grep -E '^https?://' | grep -vE -- '-security|security\.' | head -n 1
+}
+mirror=$(host_mirror)
+[ -n "$mirror" ] || { echo "fresh-machine: no Debian mirror in this machine's apt sources" >&2; exit 1; }
+
+# The README's first code block holds the two commands.
+mapfile -t commands < <(awk '/^```/ { if (inside) exit; inside = 1; next } inside && NF' README.md)
+if [ ${#commands[@]} -ne 2 ]; then
+    echo "fresh-machine: expected two commands in the README's first code block, found ${#commands[@]}" >&2
+    exit 1
+fi
+
+cache=${KIT_FRESH_MACHINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/codeprint-kit/fresh-machine}
+mkdir -p "$cache/debootstrap" "$cache/apt-archives" "$cache/apt-lists"
+base=$cache/$suite-minbase.tar
+if [ ! -s "$base" ]; then
+    echo "== fresh-machine: making a minbase $suite root (cached in $cache)"
+    staging=$(mktemp -d)
+    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$staging" "$mirror" >/dev/null
+    tar -C "$staging" -cf "$base.partial" .
+    rm -rf "$staging"
+    mv "$base.partial" "$base"
+fi
+
+root=$(mktemp -d /tmp/kit-fresh-machine.XXXXXX)
+mounted=()
+cleanup() {
+    local i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount -l "${mounted[$i]}" 2>/dev/null || true
+    done
+    rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+mount_in_root() {  # mount_in_root TARGET MOUNT-ARGUMENTS...
+    local target=$root/$1
+    shift
+    mkdir -p "$target"
+    mount "$@" "$target"
+    mounted+=("$target")
+}
+
+tar -C "$root" -xf "$base"
+mount_in_root proc -t proc proc
+mount_in_root sys -t sysfs sysfs
+mount_in_root dev --bind /dev
+mount_in_root dev/pts --bind /dev/pts
+mount_in_root var/cache/apt/archives --bind "$cache/apt-archives"
+mount_in_root var/lib/apt/lists --bind "$cache/apt-lists"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+
+mkdir -p "$root/src/codeprint-kit"
+git archive --format=tar HEAD | tar -C "$root/src/codeprint-kit" -xf -
+
+for command in "${commands[@]}"; do
+    echo "== fresh-machine: $command"
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        LANG=C.UTF-8 CI="${CI:-}" bash -c "cd /src/codeprint-kit && $command"
+done
+echo "fresh-machine: both README commands passed on a minbase $suite"
