@@ -12,7 +12,12 @@ cmake --build --preset fuzz --target codeprint_fuzz
 
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
-# New inputs go to a scratch folder; the seed corpus and the sample sources
-# are only read.
+# New inputs go to a scratch folder and the inputs that fail (crash-*, ...)
+# to build/fuzz/artifacts; the seed corpus and the sample sources are only
+# read. A failing input worth keeping belongs in fuzz/corpus, which the test
+# suite replays.
+artifacts=build/fuzz/artifacts
+mkdir -p "$artifacts"
 build/fuzz/fuzz/codeprint_fuzz -max_total_time="$seconds" -max_len=4096 \
-    -dict=fuzz/codeprint.dict -print_final_stats=1 "$found" fuzz/corpus samples
+    -dict=fuzz/codeprint.dict -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$found" fuzz/corpus samples
