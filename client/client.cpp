@@ -9,16 +9,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+namespace {
+
 int m_iDaemonSockFd = -1;     // the datagram socket; -1 when there is none
 unsigned int m_uServerIP;     // daemon address, host byte order
 unsigned short m_uServerPort; // daemon port, host byte order
-
-namespace {
 
 const char *const kDaemonAddress = "127.0.0.1";
 const unsigned short kDaemonPort = 10154;
@@ -35,8 +37,6 @@ sockaddr_in MakeAddress(unsigned int ip, unsigned short port) {
     address.sin_port = htons(port);
     return address;
 }
-
-} // namespace
 
 int CreateDaemonSocket() {
     m_iDaemonSockFd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -118,12 +118,26 @@ int Run() {
     return 0;
 }
 
+// Everything the client says goes to standard output, where callers read it.
+// Output that could not be written is a failure (status 1) unless the run
+// had already failed with a status of its own.
+int FinishOutput(int status) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good())
+        return status;
+    std::fprintf(stderr, "client: write error: %s\n", std::strerror(error));
+    return status == 0 ? EXIT_FAILURE : status;
+}
+
+} // namespace
+
 int main() {
     if (CreateDaemonSocket() == -1)
-        return -1;
+        return FinishOutput(-1);
     m_uServerIP = ntohl(inet_addr(kDaemonAddress));
     m_uServerPort = kDaemonPort;
     Run();
     DestroySocket();
-    return 0;
+    return FinishOutput(0);
 }

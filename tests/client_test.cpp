@@ -213,4 +213,50 @@ TEST(Client, PollReadyWithoutInput) {
     }
 }
 
+
+// Output that cannot be written is a failure, told on standard error; it
+// leaves a failed set-up's own status as it is.
+TEST(Client, FailedWriteIsAFailure) {
+    struct Case {
+        const char *what;
+        bool answer;           // whether the daemon answers, or stays silent
+        bool closed;           // standard output closed, or /dev/full
+        const char *reason;    // nullptr: the reason depends on the descriptor
+    };
+    const Case cases[] = {
+        {"acknowledgement into a full device", true, false, "No space left on device"},
+        {"time-outs into a full device", false, false, "No space left on device"},
+        // With descriptor 1 closed, the socket may be given that number, and
+        // writes then fail for the socket's own reason.
+        {"acknowledgement into a closed descriptor", true, true, nullptr},
+        {"time-outs into a closed descriptor", false, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        FakeDaemon daemon;
+        REQUIRE_PORT(daemon);
+        daemon.Serve([&](const sockaddr_in &client) {
+            if (c.answer)
+                FakeDaemon::Answer(daemon.socket(), client, "ok");
+        });
+        Invocation how = Client();
+        how.closeStdout = c.closed;
+        how.stdoutPath = c.closed ? "" : "/dev/full";
+        const Outcome run = RunProgram(how);
+        daemon.Finish();
+        EXPECT_EQ(run.status, 1) << c.what;
+        if (c.reason)
+            EXPECT_EQ(run.err, "client: write error: "s + c.reason + "\n") << c.what;
+        else
+            EXPECT_EQ(run.err.rfind("client: write error: ", 0), 0u) << c.what << ": " << run.err;
+    }
+
+    Invocation noSocket = ClientWithFaults(
+        {"KIT_FILL_DESCRIPTORS=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    noSocket.fileLimit = 64;
+    noSocket.stdoutPath = "/dev/full";
+    const Outcome run = RunProgram(noSocket);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.err, "client: write error: No space left on device\n");
+}
+
 } // namespace

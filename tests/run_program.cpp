@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <linux/filter.h>
@@ -23,23 +24,52 @@ extern char **environ;
 
 namespace {
 
+// Owns a descriptor, so that no error path leaks it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void Throw(const std::string &what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
 int TemporaryFile() {
     char name[] = "/tmp/kit-test-XXXXXX";
     const int fd = mkostemp(name, O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error("mkostemp failed");
+        Throw("mkostemp");
     unlink(name);
+    return fd;
+}
+
+int OpenOrThrow(const std::string &path, int flags) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        Throw("cannot open " + path);
     return fd;
 }
 
 std::string ReadAll(int fd) {
     std::string text;
     char chunk[65536];
-    lseek(fd, 0, SEEK_SET);
+    if (lseek(fd, 0, SEEK_SET) < 0)
+        Throw("lseek");
     ssize_t n;
     while ((n = read(fd, chunk, sizeof chunk)) > 0)
         text.append(chunk, static_cast<size_t>(n));
-    close(fd);
+    if (n < 0)
+        Throw("read");
     return text;
 }
 
@@ -48,7 +78,7 @@ void WriteAll(int fd, const std::string &text) {
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n <= 0)
-            throw std::runtime_error("write to temporary file failed");
+            Throw("write to temporary file");
         done += static_cast<size_t>(n);
     }
 }
@@ -134,21 +164,14 @@ bool CanIsolateNetwork() {
 }
 
 Outcome RunProgram(const Invocation &how) {
-    int in = -1;
-    if (!how.stdinPath.empty()) {
-        in = open(how.stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
-    } else {
-        in = TemporaryFile();
-        WriteAll(in, how.input);
-        lseek(in, 0, SEEK_SET);
+    const Descriptor in(how.stdinPath.empty() ? TemporaryFile() : OpenOrThrow(how.stdinPath, O_RDONLY));
+    if (how.stdinPath.empty()) {
+        WriteAll(in.get(), how.input);
+        if (lseek(in.get(), 0, SEEK_SET) < 0)
+            Throw("lseek");
     }
-    if (in < 0)
-        throw std::runtime_error("cannot open " + how.stdinPath);
-    const int out = how.stdoutPath.empty() ? TemporaryFile()
-                                           : open(how.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
-    const int err = TemporaryFile();
-    if (out < 0)
-        throw std::runtime_error("cannot open " + how.stdoutPath);
+    const Descriptor out(how.stdoutPath.empty() ? TemporaryFile() : OpenOrThrow(how.stdoutPath, O_WRONLY));
+    const Descriptor err(TemporaryFile());
 
     const Launch launch = PrepareLaunch(how.argv, how.extraEnv);
     std::vector<char *> argv;
@@ -166,21 +189,20 @@ Outcome RunProgram(const Invocation &how) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
-        throw std::runtime_error("fork failed");
+        Throw("fork");
     if (pid == 0)
-        StartChild(how, in, out, err, argv.data(), envp.data());
+        StartChild(how, in.get(), out.get(), err.get(), argv.data(), envp.data());
 
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {
+        if (errno != EINTR)
+            Throw("waitpid");
     }
     Outcome result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    close(in);
     if (how.stdoutPath.empty())
-        result.out = ReadAll(out);
-    else
-        close(out);
-    result.err = ReadAll(err);
+        result.out = ReadAll(out.get());
+    result.err = ReadAll(err.get());
     return result;
 }

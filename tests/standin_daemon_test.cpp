@@ -60,7 +60,11 @@ public:
         return line;
     }
 
+    // -1 when there is no daemon to stop: kill() with a pid of 0 or below
+    // would signal a whole process group, or every process there is.
     int Stop(int signal) {
+        if (pid_ <= 0)
+            return -1;
         kill(pid_, signal);
         int wstatus = 0;
         waitpid(pid_, &wstatus, 0);
