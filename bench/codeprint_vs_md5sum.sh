@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures codeprint against md5sum on the same bytes, side by side:
 #  - a real-source corpus: every C and C++ header under /usr/include, sorted
 #    and concatenated; median wall time over alternating runs, and the ratio;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // client: sends one log text to the log daemon on this machine as a UDP
 // datagram, waits a short while for its acknowledgement and prints it.
 //

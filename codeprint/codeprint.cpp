@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // codeprint: prints the MD5 fingerprint of a C-like source text read on
 // standard input, after normalizing it so that comments, the layout of white
 // space and line continuations do not change the fingerprint.

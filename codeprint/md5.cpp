@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MD5 message digest, written from the description in RFC 1321.
 //
 // Words are assembled from single bytes (Decode) and stored back the same

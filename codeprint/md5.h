@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MD5 message digest (RFC 1321) over a byte stream that arrives in pieces.
 #ifndef CODEPRINT_MD5_H
 #define CODEPRINT_MD5_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // freshtag: prints one fresh random identifier, a version-4 UUID in its
 // canonical lowercase text form.
 #include <boost/random/mersenne_twister.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the fast normalizer against a plain walk of the table, one
 // step per byte, on the same bytes cut into pieces at random places (as
 // reads of standard input would cut them). The normalized texts and their

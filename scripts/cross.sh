@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the kit and its tests for other processors and runs the whole suite
 # on each under qemu-user: i386 (32-bit x86) and s390x (big-endian). Then
 # checks that codeprint prints the same fingerprints there as here, on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the kit and shows its programs at work.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes codeprint's fast normalizer against a plain walk of its table for a
 # bounded time, starting from the committed seed corpus.
 # Usage: scripts/fuzz.sh [seconds]   (60 by default)

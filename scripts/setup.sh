@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building and testing the kit need,
 # only those that are missing. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libboost-dev libgtest-dev dpkg-dev file man-db groff-base "$@")
+# dpkg-dev, file, lintian and devscripts (hardening-check) for the packaging
+# test; man-db and groff-base to render the manual pages.
+packages=(g++ cmake ninja-build libboost-dev libgtest-dev dpkg-dev file lintian devscripts man-db groff-base "$@")
 
 missing=()
 for package in "${packages[@]}"; do

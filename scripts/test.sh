@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the kit and runs the whole test suite. The optional argument names a
 # CMake preset: release (the default), debug or sanitize.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin-daemon: a stand-in for the log daemon, for trying the client out.
 // It receives datagrams on 127.0.0.1:10154, prints each with its sender, and
 // answers each with one datagram to the sender's address and port. SIGINT

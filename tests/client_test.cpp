@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // client against a scripted daemon on 127.0.0.1:10154, and its failure paths.
 #include "fake_daemon.h"
 #include "loopback.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // codeprint, run as a program: the normalization through the fingerprint it
 // prints, the fingerprints that stored data depends on, and its failures.
 #include "md5.h"

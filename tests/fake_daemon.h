@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted log daemon on 127.0.0.1:10154 for the client's tests: it takes
 // the first datagram that arrives and answers it as the test says.
 #ifndef KIT_TESTS_FAKE_DAEMON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes system calls fail on demand in a program under test, loaded with
 // LD_PRELOAD, for failures that cannot be brought about for real from outside:
 //   KIT_FILL_DESCRIPTORS=1      once the program is loaded, every descriptor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // freshtag, run as a program: the layout of its identifiers, their
 // randomness, and its failures.
 #include "run_program.h"

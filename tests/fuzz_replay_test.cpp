@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target's equivalence check in the ordinary suite: on the
 // committed seed corpus, and on random inputs made of the bytes that steer
 // the automaton. A mismatch aborts the test program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IPv4 loopback addresses for the tests' own sockets.
 #ifndef KIT_TESTS_LOOPBACK_H
 #define KIT_TESTS_LOOPBACK_H

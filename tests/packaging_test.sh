@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The kit as users get it: manual pages that render, an install tree, and a
-# Debian package that holds the three programs and works once unpacked.
+# SPDX-License-Identifier: MIT
+# The kit as users and packagers get it: manual pages that render and carry
+# the version, an install tree, hardened programs, a Debian package that
+# lintian accepts and that works once unpacked, and a source package without
+# build output or history.
 # Usage: packaging_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -12,40 +15,96 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 programs=(freshtag codeprint client)
 sections=(NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+release=$(sed -n "s/^## $version (\([0-9-]*\) .*/\1/p" "$source_dir/NEWS.md")
+[ -n "$release" ] || fail "NEWS.md has no release $version"
 
 for program in "${programs[@]}"; do
-    page="$source_dir/$program/$program.1"
+    page="$build_dir/$program/$program.1"
     warnings=$(groff -ww -man -Tutf8 -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "$program.1 has formatting warnings: $warnings"
     rendered=$(MANWIDTH=80 MANPAGER=cat man -l "$page" 2>&1) || fail "man -l $program.1 failed"
     for section in "${sections[@]}"; do
         grep -q "^$section\$" <<<"$rendered" || fail "$program.1 has no $section section"
     done
+    grep -q "^codeprint kit $version  *$release  *${program^^}(1)\$" <<<"$rendered" ||
+        fail "$program.1's footer does not give version $version of $release: $(tail -n 1 <<<"$rendered")"
 done
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+doc=$work/prefix/share/doc/codeprint-kit
 for program in "${programs[@]}"; do
     [ -x "$work/prefix/bin/$program" ] || fail "install put no bin/$program"
-    [ -f "$work/prefix/share/man/man1/$program.1" ] || fail "install put no man1/$program.1"
+    installed=$work/prefix/share/man/man1/$program.1.gz
+    # gzip -9n: the same bytes as compressing the page again, with no name
+    # or time stamp in the header.
+    if ! gzip -9n -c "$build_dir/$program/$program.1" | cmp -s - "$installed"; then
+        fail "man1/$program.1.gz is missing or not the page compressed with gzip -9n"
+    fi
 done
 [ ! -e "$work/prefix/bin/standin-daemon" ] || fail "the stand-in daemon must not be installed"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+    fail "doc/codeprint-kit/copyright is not in Debian's machine-readable format"
+grep -q '^License: MIT$' "$doc/copyright" || fail "doc/codeprint-kit/copyright names no MIT licence"
+zcat "$doc/changelog.gz" | head -n 1 | grep -q "^codeprint-kit ($version) " ||
+    fail "doc/codeprint-kit/changelog.gz does not start with release $version"
 
-(cd "$build_dir" && cpack -G DEB -B "$work/package" >/dev/null)
+hardening=$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")
+# Hardening, as Debian checks it. The C library's start files of Debian 12
+# carry no control-flow (CET) mark, so no program linked here can carry one;
+# there it is enough that the kit's own code has the landing pads.
+if ! readelf -n "$(gcc -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT'; then
+    ignore_cfi=(--nocfprotection)
+    for program in "${programs[@]}"; do
+        [ "$hardening" = ON ] || break
+        pads=$(objdump -d "$work/prefix/bin/$program" | grep -c endbr64 || true)
+        if [ "$(uname -m)" = x86_64 ] && [ "$pads" -eq 0 ]; then
+            fail "$program has no control-flow landing pads (endbr64)"
+        fi
+    done
+else
+    ignore_cfi=()
+fi
+for program in "${programs[@]}"; do
+    [ "$hardening" = ON ] || break  # a build made without on purpose
+    report=$(hardening-check "${ignore_cfi[@]}" "$work/prefix/bin/$program" 2>&1) ||
+        fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
+done
+
+(cd "$build_dir" && cpack -G DEB -B "$work/package" >/dev/null 2>&1)
 deb=$(ls "$work"/package/*.deb)
 listing=$(dpkg-deb -c "$deb")
 for program in "${programs[@]}"; do
     grep -q " ./usr/bin/$program\$" <<<"$listing" || fail "package lacks usr/bin/$program"
-    grep -q " ./usr/share/man/man1/$program.1" <<<"$listing" || fail "package lacks man1/$program.1"
+    grep -q " ./usr/share/man/man1/$program.1.gz\$" <<<"$listing" || fail "package lacks man1/$program.1.gz"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "package declares no dependency on libc6: '$depends'"
 grep -q 'libstdc++6' <<<"$depends" || fail "package declares no dependency on libstdc++6: '$depends'"
+
+# lintian: no error and no warning. The default contact has no real mail
+# host; only while it is the one in use may lintian say so.
+contact=$(dpkg-deb -f "$deb" Maintainer)
+lintian_report=$(lintian --no-cfg "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+if [ "$contact" = "codeprint kit maintainers <maintainers@localhost>" ]; then
+    lintian_report=$(grep -vE '^E: codeprint-kit: bogus-mail-host(-in-debian-changelog)? ' <<<"$lintian_report" || true)
+fi
+[ -z "$lintian_report" ] || fail "lintian: $lintian_report"
 
 dpkg-deb -x "$deb" "$work/unpacked"
 printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/codeprint")
 [ "$printed" = 0cc9cd4dd26c5137b675a0d819cb9ab0 ] || fail "packaged codeprint printed '$printed'"
 "$work/unpacked/usr/bin/freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
     fail "packaged freshtag printed no identifier"
+
+# The source package: the sources, without any build folder or history.
+(cd "$build_dir" && cpack --config CPackSourceConfig.cmake -B "$work/source" >/dev/null 2>&1) ||
+    fail "cpack could not make the source package"
+sources=$(tar -tzf "$work"/source/*.tar.gz)
+grep -q '/codeprint/md5\.h$' <<<"$sources" || fail "the source package lacks codeprint/md5.h"
+if grep -qE '/(build|\.git)/' <<<"$sources"; then
+    fail "the source package holds build output or git history: $(grep -E '/(build|\.git)/' <<<"$sources" | head -n 3)"
+fi
 
 [ "$failures" -eq 0 ] && echo "packaging: all checks passed"
 exit $((failures > 0))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one of the kit's programs as a child process, the way a shell would,
 // and collects what it wrote and how it ended.
 #ifndef KIT_TESTS_RUN_PROGRAM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in log daemon: answers, reports, refuses a taken port, stops.
 #include "fake_daemon.h"
 #include "loopback.h"

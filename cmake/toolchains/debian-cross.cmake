@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the cross toolchains: Debian's cross compiler for
 # kit_cross_triple, its libraries under /usr/<triple>, and qemu-user
 # (kit_cross_qemu) to run the target's programs, through which CTest runs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit x86 with Debian's g++-i686-linux-gnu, run under qemu-i386.
 set(kit_cross_triple i686-linux-gnu)
 set(kit_cross_processor i686)

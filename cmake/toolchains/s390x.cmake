@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for big-endian s390x with Debian's g++-s390x-linux-gnu, run under qemu-s390x.
 set(kit_cross_triple s390x-linux-gnu)
 set(kit_cross_processor s390x)
