@@ -14,11 +14,12 @@ echo "== freshtag: a fresh random identifier"
 
 echo
 echo "== codeprint: the same program, reformatted and with other comments"
-for file in samples/ring_buffer.c samples/ring_buffer_reformatted.c; do
-    printf '%s  %s\n' "$("$bin/codeprint/codeprint" < "$file")" "$file"
-done
-if [ "$("$bin/codeprint/codeprint" < samples/ring_buffer.c)" = \
-     "$("$bin/codeprint/codeprint" < samples/ring_buffer_reformatted.c)" ]; then
+# Each fingerprint is taken on its own line, so that a failing codeprint
+# stops the demonstration (set -e) instead of being compared.
+original=$("$bin/codeprint/codeprint" < samples/ring_buffer.c)
+reformatted=$("$bin/codeprint/codeprint" < samples/ring_buffer_reformatted.c)
+printf '%s  %s\n' "$original" samples/ring_buffer.c "$reformatted" samples/ring_buffer_reformatted.c
+if [ "$original" = "$reformatted" ]; then
     echo "fingerprints are equal"
 else
     echo "fingerprints differ" >&2
@@ -36,6 +37,7 @@ for _ in $(seq 50); do
     kill -0 "$daemon" 2>/dev/null || { echo "the stand-in daemon did not start" >&2; exit 1; }
     sleep 0.1
 done
+grep -q '^listening' "$daemon_log" || { echo "the stand-in daemon is not listening" >&2; exit 1; }
 "$bin/client/client"
 kill -TERM "$daemon"
 wait "$daemon"

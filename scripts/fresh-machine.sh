@@ -81,6 +81,9 @@ mount_in_root dev/pts --bind /dev/pts
 mount_in_root var/cache/apt/archives --bind "$cache/apt-archives"
 mount_in_root var/lib/apt/lists --bind "$cache/apt-lists"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# apt downloads as its own user, into the cached folders.
+mkdir -p "$root/var/cache/apt/archives/partial" "$root/var/lib/apt/lists/partial"
+chroot "$root" chown _apt:root /var/cache/apt/archives/partial /var/lib/apt/lists/partial
 
 mkdir -p "$root/src/codeprint-kit"
 git archive --format=tar HEAD | tar -C "$root/src/codeprint-kit" -xf -
