@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Block classifiers: each turns 64 input bytes into one bit mask per byte
+// that steers the automaton, so that the block normalizer finds runs with bit
+// operations. They all give the same masks; the wider ones are faster.
+#ifndef CODEPRINT_CLASSIFY_H
+#define CODEPRINT_CLASSIFY_H
+
+#include "derived_tables.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kBlock = 64;
+
+// Bit i of steering[j] is set when byte i is kSteering.byte[j]; bit i of
+// others when it is any other byte.
+struct BlockBytes {
+    std::uint64_t steering[kSteering.count];
+    std::uint64_t others;
+};
+
+// Classifies the 64 bytes at `in`, all of which must be readable. For a
+// short last block the bits past its end describe whatever bytes lie there;
+// the block normalizer masks them off.
+using Classifier = void (*)(const unsigned char *in, BlockBytes &block);
+
+void ClassifyPortable(const unsigned char *in, BlockBytes &block);
+
+#if defined(__SSE2__)
+#define CODEPRINT_HAVE_SSE2 1
+void ClassifySse2(const unsigned char *in, BlockBytes &block);
+#endif
+
+#if defined(__x86_64__)
+#define CODEPRINT_HAVE_AVX2 1
+// Only for processors that have AVX2: ask ProcessorHasAvx2() first.
+void ClassifyAvx2(const unsigned char *in, BlockBytes &block);
+bool ProcessorHasAvx2();
+#endif
+
+#endif

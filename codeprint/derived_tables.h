@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// What the block normalizer needs to know of the automaton, worked out from
+// GetCharCode and `table` at compile time and never written by hand a second
+// time: the bytes that steer it, the runs of bytes that keep each state, and
+// the step of every state on every byte value.
+//
+// Most bytes leave the automaton in its state and write either themselves
+// (identifiers, literals) or nothing (comments, indentation). Such bytes come
+// in long runs, and the block normalizer takes a run whole; only the byte
+// that ends a run goes through a table step of its own.
+#ifndef CODEPRINT_DERIVED_TABLES_H
+#define CODEPRINT_DERIVED_TABLES_H
+
+#include "automaton.h"
+
+#include <cstdint>
+
+// The bytes whose class is not OtherByte: the only ones that the classifier
+// looks for. Every other byte behaves like every other OtherByte.
+struct SteeringBytes {
+    unsigned char byte[256];
+    int count;
+};
+
+constexpr SteeringBytes MakeSteeringBytes() {
+    SteeringBytes steering{};
+    for (int b = 0; b < 256; b++)
+        if (GetCharCode(b) != OtherByte)
+            steering.byte[steering.count++] = static_cast<unsigned char>(b);
+    return steering;
+}
+inline constexpr SteeringBytes kSteering = MakeSteeringBytes();
+static_assert(kSteering.count == 9, "nine bytes steer the automaton");
+
+inline constexpr int kAnyOtherByte = 'a';
+static_assert(GetCharCode(kAnyOtherByte) == OtherByte, "stands for every OtherByte");
+
+// A set of input bytes: some steering bytes (bit j for kSteering.byte[j])
+// and, when `others` is set, every OtherByte.
+struct ByteSet {
+    std::uint32_t steering;
+    bool others;
+};
+
+// Does the step from `state` on byte c write exactly c (when `copying`) or
+// nothing (when not), and lead to `next`?
+constexpr bool StepPassesThrough(int state, int c, int next, bool copying) {
+    const std::int32_t e = Entry(state, c);
+    if ((e & NextStateMask) != next)
+        return false;
+    const std::int32_t flags = e & ~NextStateMask;
+    if (!copying)
+        return flags == 0;
+    return flags == EmitInput || (flags == EmitSpace && c == ' ') ||
+           (flags == EmitSlash && c == '/') || (flags == EmitBackslash && c == '\\');
+}
+
+constexpr ByteSet BytesPassingThrough(int state, int next, bool copying) {
+    ByteSet set{0, StepPassesThrough(state, kAnyOtherByte, next, copying)};
+    for (int j = 0; j < kSteering.count; j++)
+        if (StepPassesThrough(state, kSteering.byte[j], next, copying))
+            set.steering |= std::uint32_t{1} << j;
+    return set;
+}
+
+constexpr bool IsEmpty(ByteSet set) { return set.steering == 0 && !set.others; }
+
+constexpr bool Contains(ByteSet set, int c) {
+    if (GetCharCode(c) == OtherByte)
+        return set.others;
+    for (int j = 0; j < kSteering.count; j++)
+        if (kSteering.byte[j] == c)
+            return set.steering >> j & 1;
+    return false;
+}
+
+// How a state's runs are taken. A run is made of `stay` bytes and of pairs
+// of a `detour` byte, which leaves the state, and a `back` byte right after
+// it, which comes straight back; each writes itself (or nothing), as a
+// single blank between two words does. When the detour bytes are back bytes
+// too (`chains`), they pair up along a sequence of them, as escapes do in a
+// literal and stars do in a comment: the 1st, 3rd, ... byte of a sequence
+// leaves, the next comes back.
+struct RunRule {
+    bool copies;  // run bytes are written as they are; else dropped
+    bool chains;
+    ByteSet stay;
+    ByteSet detour;
+    ByteSet back;
+};
+
+constexpr bool IsSubset(ByteSet a, ByteSet b) {
+    return (a.steering & ~b.steering) == 0 && (!a.others || b.others);
+}
+
+constexpr int Size(ByteSet set) {
+    int n = set.others ? 256 - kSteering.count : 0;
+    for (int j = 0; j < kSteering.count; j++)
+        n += set.steering >> j & 1;
+    return n;
+}
+
+// Of the states that a detour could pass through, the one with the most back
+// bytes is taken: its pairs are the likeliest.
+constexpr RunRule MakeRunRule(int state) {
+    RunRule rule{};
+    rule.copies = !IsEmpty(BytesPassingThrough(state, state, true));
+    rule.stay = BytesPassingThrough(state, state, rule.copies);
+    for (int via = 0; via < StateCount; via++) {
+        if (via == state)
+            continue;
+        const ByteSet back = BytesPassingThrough(via, state, rule.copies);
+        ByteSet detour = BytesPassingThrough(state, via, rule.copies);
+        const bool chains = IsSubset(detour, back);
+        if (!chains) {
+            // Detours that are also back bytes would pair up ambiguously.
+            detour.steering &= ~back.steering;
+            detour.others = detour.others && !back.others;
+        }
+        if (!IsEmpty(detour) && Size(back) > Size(rule.back)) {
+            rule.chains = chains;
+            rule.detour = detour;
+            rule.back = back;
+        }
+    }
+    return rule;
+}
+
+struct RunRuleTable {
+    RunRule of[StateCount];
+};
+
+constexpr RunRuleTable MakeRunRuleTable() {
+    RunRuleTable rules{};
+    for (int s = 0; s < StateCount; s++)
+        rules.of[s] = MakeRunRule(s);
+    return rules;
+}
+inline constexpr RunRuleTable kRunRules = MakeRunRuleTable();
+static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].chains &&
+                  Contains(kRunRules.of[InCode].detour, ' ') &&
+                  !Contains(kRunRules.of[InCode].detour, '\t') &&
+                  !kRunRules.of[InBlockComment].copies && kRunRules.of[InBlockComment].chains &&
+                  Contains(kRunRules.of[InBlockComment].detour, '*') &&
+                  kRunRules.of[InString].chains && Contains(kRunRules.of[InString].detour, '\\'),
+              "runs follow from the table");
+
+// The table step for every state and byte value, with the bytes that it
+// writes worked out: bits 0-7 hold the next state, bits 8-9 how many bytes
+// are written, bits 16-23 and 24-31 the first and second of them.
+struct ByteStepTable {
+    std::uint32_t of[StateCount * 256];
+};
+
+constexpr std::uint32_t MakeByteStep(int state, int c) {
+    const std::int32_t e = Entry(state, c);
+    std::uint32_t step = static_cast<std::uint32_t>(e & NextStateMask);
+    int length = 0;
+    EmitBytes(e, c, [&](int byte) {
+        step |= static_cast<std::uint32_t>(byte) << (16 + 8 * length);
+        length++;
+    });
+    return step | static_cast<std::uint32_t>(length) << 8;
+}
+
+constexpr ByteStepTable MakeByteStepTable() {
+    ByteStepTable steps{};
+    for (int s = 0; s < StateCount; s++)
+        for (int c = 0; c < 256; c++)
+            steps.of[s * 256 + c] = MakeByteStep(s, c);
+    return steps;
+}
+inline constexpr ByteStepTable kByteStep = MakeByteStepTable();
+
+// Whether a byte is a detour byte of a state. A run that starts right after
+// one, reached through a step from another state, may not pair it.
+struct DetourByteTable {
+    bool of[StateCount * 256];
+};
+
+constexpr DetourByteTable MakeDetourByteTable() {
+    DetourByteTable detours{};
+    for (int s = 0; s < StateCount; s++)
+        for (int c = 0; c < 256; c++)
+            detours.of[s * 256 + c] = Contains(kRunRules.of[s].detour, c);
+    return detours;
+}
+inline constexpr DetourByteTable kDetourBytes = MakeDetourByteTable();
+
+#endif

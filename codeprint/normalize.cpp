@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// The block normalizer: the input is cut into blocks of 64 bytes, each block
+// becomes one bit mask per steering byte, and the run of the current state
+// that starts at a position is the count of set bits in that state's mask
+// of run positions. Only the byte that ends a run goes through a table step
+// of its own.
+#include "normalize.h"
+
+#include "bits.h"
+#include "derived_tables.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// One table step on an input byte; two bytes at `out` must be writable.
+// Returns the new end of the written text.
+inline unsigned char *Step(int &state, unsigned char c, unsigned char *out) {
+    const std::uint32_t step = kByteStep.of[state * 256 + c];
+    out[0] = static_cast<unsigned char>(step >> 16);
+    out[1] = static_cast<unsigned char>(step >> 24);
+    state = static_cast<int>(step & 0xFF);
+    return out + (step >> 8 & 3);
+}
+
+inline std::uint64_t Positions(const BlockBytes &block, ByteSet set) {
+    std::uint64_t mask = set.others ? block.others : 0;
+    for (std::uint32_t bits = set.steering; bits != 0; bits &= bits - 1)
+        mask |= block.steering[CountTrailingZeros(bits)];
+    return mask;
+}
+
+constexpr std::uint64_t kEvenPositions = 0x5555555555555555;
+
+// Positions in a run of the bytes of chains (of the detour bytes) and the
+// back bytes that pair with them, where chains starts no sequence before
+// the run does. In each sequence, counted from its start, a byte at an even
+// offset leaves and the next comes back, so a sequence of odd length needs a
+// back byte after it; where that byte is not one, the run ends before the
+// sequence's last byte, which then goes through a step of its own.
+std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
+    const std::uint64_t starts = chains & ~(chains << 1);
+    // Adding a sequence's start bit to it carries to the position after it.
+    const std::uint64_t afterEvenStart = (chains + (starts & kEvenPositions)) & ~chains;
+    const std::uint64_t afterOddStart = (chains + (starts & ~kEvenPositions)) & ~chains;
+    const std::uint64_t afterOddLength =
+        (afterEvenStart & ~kEvenPositions) | (afterOddStart & kEvenPositions);
+    std::uint64_t positions = (chains & ~((afterOddLength & ~back) >> 1)) | (afterOddLength & back);
+    // A sequence that reaches the end of the block and has odd length there
+    // waits for the next block's first byte.
+    if (chains >> 63) {
+        const int start = 64 - static_cast<int>(CountLeadingOnes(chains));
+        if ((64 - start) % 2 == 1)
+            positions &= ~(std::uint64_t{1} << 63);
+    }
+    return positions;
+}
+
+// Positions in the block that continue a run of `state` which starts at
+// `from` or later. One function per state, so that its byte sets are
+// constants.
+template <int state>
+std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
+    constexpr RunRule rule = kRunRules.of[state];
+    const std::uint64_t stay = Positions(block, rule.stay);
+    const std::uint64_t detour = Positions(block, rule.detour) & (~std::uint64_t{0} << from);
+    const std::uint64_t back = Positions(block, rule.back);
+    if (rule.chains)
+        return stay | ChainPositions(detour, back);
+    const std::uint64_t pairs = detour & (back >> 1);
+    return stay | pairs | (pairs << 1);
+}
+
+using RunPositionsFunction = std::uint64_t (*)(const BlockBytes &, std::size_t);
+
+template <int... states>
+constexpr std::array<RunPositionsFunction, sizeof...(states)>
+MakeRunPositionsTable(std::integer_sequence<int, states...>) {
+    return {RunPositions<states>...};
+}
+constexpr auto kRunPositions = MakeRunPositionsTable(std::make_integer_sequence<int, StateCount>{});
+
+// Normalizes n <= 64 bytes; see Normalize for the slack on both sides.
+template <Classifier classify>
+unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+    BlockBytes block;
+    classify(in, block);
+    // The guard for a short last block: the classifiers look at 64 bytes
+    // whatever n is, and the positions past n are masked off here.
+    const std::uint64_t inBlock = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    std::uint64_t run[StateCount];
+    std::uint32_t known = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        // A state's positions, once found, hold for its later runs in the
+        // block, unless one starts right after a detour byte of its own.
+        if (!(known >> state & 1) || (i > 0 && kDetourBytes.of[state * 256 + in[i - 1]])) {
+            run[state] = kRunPositions[state](block, i) & inBlock;
+            known |= std::uint32_t{1} << state;
+        }
+        const std::size_t length = CountTrailingOnes(run[state] >> i);
+        std::memcpy(out, in + i, kBlock);
+        out += kRunRules.of[state].copies ? length : 0;
+        i += length;
+        if (i < n)
+            out = Step(state, in[i++], out);
+    }
+    return out;
+}
+
+template <Classifier classify>
+unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+    for (std::size_t done = 0; done < n; done += kBlock)
+        out = NormalizeBlock<classify>(state, in + done, n - done < kBlock ? n - done : kBlock, out);
+    return out;
+}
+
+#if defined(CODEPRINT_HAVE_SSE2)
+constexpr Classifier kBaselineClassifier = ClassifySse2;
+#else
+constexpr Classifier kBaselineClassifier = ClassifyPortable;
+#endif
+
+#if defined(CODEPRINT_HAVE_AVX2)
+const bool kHaveAvx2 = ProcessorHasAvx2();
+#endif
+
+} // namespace
+
+unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+#if defined(CODEPRINT_HAVE_AVX2)
+    if (kHaveAvx2)
+        return NormalizeWith<ClassifyAvx2>(state, in, n, out);
+#endif
+    return NormalizeWith<kBaselineClassifier>(state, in, n, out);
+}
+
+unsigned char *FinishNormalizing(int &state, unsigned char *out) {
+    const std::int32_t e = table[state * ClassCount + EndOfInput];
+    EmitBytes(e, EOF, [&](int byte) { *out++ = static_cast<unsigned char>(byte); });
+    state = e & NextStateMask;
+    return out;
+}
+
+std::vector<NormalizePath> AvailableNormalizePaths() {
+    std::vector<NormalizePath> paths = {{"portable", NormalizeWith<ClassifyPortable>, ClassifyPortable}};
+#if defined(CODEPRINT_HAVE_SSE2)
+    paths.push_back({"SSE2", NormalizeWith<ClassifySse2>, ClassifySse2});
+#endif
+#if defined(CODEPRINT_HAVE_AVX2)
+    if (kHaveAvx2)
+        paths.push_back({"AVX2", NormalizeWith<ClassifyAvx2>, ClassifyAvx2});
+#endif
+    return paths;
+}
