@@ -8,31 +8,30 @@
 
 #include "md5.h"
 
-#include <condition_variable>
+#include <pthread.h>
+
 #include <cstdint>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 
-constexpr int kBuffers = 4;
+constexpr int kBuffers = 8;
 unsigned char text[kBuffers][kTextCapacity];
 std::size_t textLength[kBuffers];
 
 MD5_CTX context;
 bool contextStarted = false;
 
-// Shared by the two threads, under `mutex`.
-std::mutex mutex;
-std::condition_variable changed;
+// Shared by the two threads, under `mutex`. POSIX threads rather than the
+// C++ library's keep the program free of libstdc++, and so small.
+pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
 std::uint64_t handedOver = 0;  // pieces handed to the digest thread
 std::uint64_t digested = 0;    // of those, the pieces that it has digested
 bool inputEnded = false;       // no piece will follow
 bool abandoned = false;        // stop without digesting what waits
 
 // Only the normalizing thread uses these.
-std::thread digester;
+pthread_t digester;
 bool threaded = false;
 
 void StartContext() {
@@ -42,28 +41,30 @@ void StartContext() {
     }
 }
 
-void DigestHandedOverPieces() {
-    std::unique_lock<std::mutex> hold(mutex);
+void *DigestHandedOverPieces(void *) {
+    pthread_mutex_lock(&mutex);
     for (;;) {
-        changed.wait(hold, [] { return digested < handedOver || inputEnded || abandoned; });
+        while (!(digested < handedOver || inputEnded || abandoned))
+            pthread_cond_wait(&changed, &mutex);
         if (abandoned || digested == handedOver)
-            return;
+            break;
         const int slot = static_cast<int>(digested % kBuffers);
-        hold.unlock();
+        pthread_mutex_unlock(&mutex);
         MD5Update(&context, text[slot], static_cast<std::uint32_t>(textLength[slot]));
-        hold.lock();
+        pthread_mutex_lock(&mutex);
         digested++;
-        changed.notify_all();
+        pthread_cond_broadcast(&changed);
     }
+    pthread_mutex_unlock(&mutex);
+    return nullptr;
 }
 
 void StopDigestThread(bool &flag) {
-    {
-        const std::lock_guard<std::mutex> hold(mutex);
-        flag = true;
-    }
-    changed.notify_all();
-    digester.join();
+    pthread_mutex_lock(&mutex);
+    flag = true;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&mutex);
+    pthread_join(digester, nullptr);
     threaded = false;
 }
 
@@ -73,9 +74,17 @@ unsigned char *TextBuffer() {
     StartContext();
     if (!threaded)
         return text[0];
-    std::unique_lock<std::mutex> hold(mutex);
-    changed.wait(hold, [] { return handedOver - digested < kBuffers; });
-    return text[handedOver % kBuffers];
+    pthread_mutex_lock(&mutex);
+    // With every buffer waiting, wait until half of them are free: a
+    // digest slower than the normalizing then wakes this thread once for
+    // several buffers, not for each.
+    if (handedOver - digested == kBuffers) {
+        while (handedOver - digested > kBuffers / 2)
+            pthread_cond_wait(&changed, &mutex);
+    }
+    unsigned char *buffer = text[handedOver % kBuffers];
+    pthread_mutex_unlock(&mutex);
+    return buffer;
 }
 
 void DigestText(std::size_t length) {
@@ -83,25 +92,18 @@ void DigestText(std::size_t length) {
         MD5Update(&context, text[0], static_cast<std::uint32_t>(length));
         return;
     }
-    {
-        const std::lock_guard<std::mutex> hold(mutex);
-        textLength[handedOver % kBuffers] = length;
-        handedOver++;
-    }
-    changed.notify_all();
+    pthread_mutex_lock(&mutex);
+    textLength[handedOver % kBuffers] = length;
+    handedOver++;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&mutex);
 }
 
 bool StartDigestThread() {
     StartContext();
-    if (threaded)
-        return true;
-    try {
-        digester = std::thread(DigestHandedOverPieces);
-    } catch (const std::system_error &) {
-        return false;
-    }
-    threaded = true;
-    return true;
+    if (!threaded)
+        threaded = pthread_create(&digester, nullptr, DigestHandedOverPieces, nullptr) == 0;
+    return threaded;
 }
 
 void FinishDigest(unsigned char digest[16]) {

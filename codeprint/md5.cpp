@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // MD5 message digest, written from the description in RFC 1321.
 //
-// Words are assembled from single bytes (Decode) and stored back the same
-// way (Encode), so the digest is the same on every processor whatever its
-// byte order, and input blocks may lie at any address.
+// Words are read as little-endian whatever the processor's byte order
+// (Decode) and stored back byte by byte (Encode), so the digest is the same
+// on every processor, and input blocks may lie at any address.
 #include "md5.h"
+
+#include <cstring>
 
 namespace {
 
@@ -138,10 +140,15 @@ void Encode(unsigned char *output, const Word *input, unsigned int len) {
     }
 }
 
+// Words are little-endian in MD5. Copied whole and turned round only on a
+// big-endian processor, they compile to plain loads; assembled byte by byte
+// in a loop, the compiler vectorized them into a long shuffle.
 void Decode(Word *output, const unsigned char *input, unsigned int len) {
-    for (unsigned int i = 0, j = 0; j < len; i++, j += 4)
-        output[i] = Word{input[j]} | (Word{input[j + 1]} << 8) |
-                    (Word{input[j + 2]} << 16) | (Word{input[j + 3]} << 24);
+    std::memcpy(output, input, len);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    for (unsigned int i = 0; i < len / 4; i++)
+        output[i] = __builtin_bswap32(output[i]);
+#endif
 }
 
 void MD5_memcpy(unsigned char *output, const unsigned char *input, unsigned int len) {

@@ -88,8 +88,14 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
     BlockBytes block;
     classify(in, block);
     // The guard for a short last block: the classifiers look at 64 bytes
-    // whatever n is, and the positions past n are masked off here.
-    const std::uint64_t inBlock = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    // whatever n is, and the bytes past n are taken out of every mask here,
+    // before they could pair with a byte of the block.
+    if (n < kBlock) {
+        const std::uint64_t inBlock = (std::uint64_t{1} << n) - 1;
+        for (std::uint64_t &mask : block.steering)
+            mask &= inBlock;
+        block.others &= inBlock;
+    }
     std::uint64_t run[StateCount];
     std::uint32_t known = 0;
     std::size_t i = 0;
@@ -97,7 +103,7 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
         // A state's positions, once found, hold for its later runs in the
         // block, unless one starts right after a detour byte of its own.
         if (!(known >> state & 1) || (i > 0 && kDetourBytes.of[state * 256 + in[i - 1]])) {
-            run[state] = kRunPositions[state](block, i) & inBlock;
+            run[state] = kRunPositions[state](block, i);
             known |= std::uint32_t{1} << state;
         }
         const std::size_t length = CountTrailingOnes(run[state] >> i);
@@ -125,6 +131,7 @@ constexpr Classifier kBaselineClassifier = ClassifyPortable;
 
 #if defined(CODEPRINT_HAVE_AVX2)
 const bool kHaveAvx2 = ProcessorHasAvx2();
+
 #endif
 
 } // namespace
@@ -144,14 +151,15 @@ unsigned char *FinishNormalizing(int &state, unsigned char *out) {
     return out;
 }
 
-std::vector<NormalizePath> AvailableNormalizePaths() {
-    std::vector<NormalizePath> paths = {{"portable", NormalizeWith<ClassifyPortable>, ClassifyPortable}};
+NormalizePaths AvailableNormalizePaths() {
+    NormalizePaths paths{};
+    paths.path[paths.count++] = {"portable", NormalizeWith<ClassifyPortable>, ClassifyPortable};
 #if defined(CODEPRINT_HAVE_SSE2)
-    paths.push_back({"SSE2", NormalizeWith<ClassifySse2>, ClassifySse2});
+    paths.path[paths.count++] = {"SSE2", NormalizeWith<ClassifySse2>, ClassifySse2};
 #endif
 #if defined(CODEPRINT_HAVE_AVX2)
     if (kHaveAvx2)
-        paths.push_back({"AVX2", NormalizeWith<ClassifyAvx2>, ClassifyAvx2});
+        paths.path[paths.count++] = {"AVX2", NormalizeWith<ClassifyAvx2>, ClassifyAvx2};
 #endif
     return paths;
 }

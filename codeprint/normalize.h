@@ -13,7 +13,6 @@
 #include "classify.h"
 
 #include <cstddef>
-#include <vector>
 
 // Normalize reads whole 64-byte blocks and copies runs 64 bytes at a time:
 // kInputSlack bytes past the end of a piece must be readable, and the output
@@ -37,6 +36,10 @@ struct NormalizePath {
     NormalizeFunction normalize;
     Classifier classify;
 };
-std::vector<NormalizePath> AvailableNormalizePaths();
+struct NormalizePaths {
+    NormalizePath path[3];
+    int count;
+};
+NormalizePaths AvailableNormalizePaths();
 
 #endif

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the fast normalizer against a plain walk of the table, one
-// step per byte, on the same bytes cut into pieces at random places (as
-// reads of standard input would cut them). The normalized texts and their
-// digests must be identical, and so must the two block classifiers.
-#define CODEPRINT_NO_MAIN
-#include "../codeprint/codeprint.cpp"
+// Fuzz target: every normalizing path that this processor runs, on the same
+// bytes cut into pieces at random places (as reads of standard input would
+// cut them), against two oracles: a plain walk of the table, one step per
+// byte, and the prose rules of the reference normalizer, which knows nothing
+// of the table and so also catches a wrong table entry. The normalized texts
+// and their digests must be identical, and so must the block classifiers'
+// masks.
+#include "md5.h"
+#include "normalize.h"
+#include "reference_normalizer.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,11 +24,8 @@ std::string WalkTable(const unsigned char *data, std::size_t size) {
     int state = InCode;
     for (std::size_t i = 0; i <= size && state != Finished; i++) {
         const int c = i < size ? data[i] : EOF;
-        const std::int32_t e = table[state * ClassCount + GetCharCode(c)];
-        if (e & EmitBackslash) text += '\\';
-        if (e & EmitSlash) text += '/';
-        if (e & EmitSpace) text += ' ';
-        if (e & EmitInput) text += static_cast<char>(c);
+        const std::int32_t e = Entry(state, c);
+        EmitBytes(e, c, [&](int byte) { text += static_cast<char>(byte); });
         state = e & NextStateMask;
     }
     return text;
@@ -38,32 +42,29 @@ std::string Digest(const std::vector<std::string> &pieces) {
     return std::string(reinterpret_cast<const char *>(digest), sizeof digest);
 }
 
-[[noreturn]] void Mismatch(const char *what) {
-    std::fprintf(stderr, "codeprint_fuzz: %s\n", what);
+[[noreturn]] void Mismatch(const char *what, const char *path) {
+    std::fprintf(stderr, "codeprint_fuzz: %s (%s)\n", what, path);
     std::abort();
 }
 
-void CheckClassifier(Classifier classify, const unsigned char *data, std::size_t size) {
+void CheckClassifier(const NormalizePath &path, const unsigned char *data, std::size_t size) {
     for (std::size_t at = 0; at < size; at += kBlock) {
         const std::size_t n = size - at < kBlock ? size - at : kBlock;
         unsigned char block[kBlock] = {};
         std::memcpy(block, data + at, n);
         BlockBytes fast, plain;
-        classify(block, n, fast);
-        ClassifyPortable(block, n, plain);
-        const std::uint64_t inBlock = n == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        path.classify(block, fast);
+        ClassifyPortable(block, plain);
         for (int j = 0; j < kSteering.count; j++)
             if (fast.steering[j] != plain.steering[j])
-                Mismatch("classifiers disagree on a steering byte");
-        if ((fast.others & inBlock) != plain.others)
-            Mismatch("classifiers disagree on other bytes");
+                Mismatch("classifiers disagree on a steering byte", path.name);
+        if (fast.others != plain.others)
+            Mismatch("classifiers disagree on other bytes", path.name);
     }
 }
 
-using Normalizer = unsigned char *(*)(int &, const unsigned char *, std::size_t, unsigned char *);
-
 // Normalizes the input cut into pieces; returns the pieces' texts.
-std::vector<std::string> NormalizeInPieces(Normalizer normalize, unsigned seed,
+std::vector<std::string> NormalizeInPieces(const NormalizePath &path, unsigned seed,
                                            const unsigned char *data, std::size_t size) {
     std::vector<std::string> pieces;
     std::vector<unsigned char> input, text;
@@ -72,19 +73,31 @@ std::vector<std::string> NormalizeInPieces(Normalizer normalize, unsigned seed,
         seed = seed * 1103515245 + 12345;
         const std::size_t cut = 1 + (seed >> 8) % (seed & 1 ? 64 : 300);
         const std::size_t n = size - done < cut ? size - done : cut;
-        input.assign(n + kBlock, 0);
+        input.assign(n + kInputSlack, 0);
         std::memcpy(input.data(), data + done, n);
-        text.assign(2 * n + kBlock, 0);
-        const unsigned char *end = normalize(state, input.data(), n, text.data());
+        text.assign(NormalizedCapacity(n), 0);
+        const unsigned char *end = path.normalize(state, input.data(), n, text.data());
         pieces.emplace_back(reinterpret_cast<const char *>(text.data()), end - text.data());
         done += n;
     }
     unsigned char last[2];
-    const unsigned char *end = StepEnd(state, last);
+    const unsigned char *end = FinishNormalizing(state, last);
     pieces.emplace_back(reinterpret_cast<const char *>(last), end - last);
     if (state != Finished)
-        Mismatch("the run did not finish at the end of the input");
+        Mismatch("the run did not finish at the end of the input", path.name);
     return pieces;
+}
+
+void CheckPath(const NormalizePath &path, unsigned seed, const unsigned char *data, std::size_t size,
+               const std::string &expected, const std::string &expectedDigest) {
+    const std::vector<std::string> pieces = NormalizeInPieces(path, seed, data, size);
+    std::string text;
+    for (const std::string &piece : pieces)
+        text += piece;
+    if (text != expected)
+        Mismatch("normalized texts differ", path.name);
+    if (Digest(pieces) != expectedDigest)
+        Mismatch("digests differ", path.name);
 }
 
 } // namespace
@@ -96,29 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     data += skip;
     size -= skip;
 
-    const std::string plain = WalkTable(data, size);
-    const std::string plainDigest = Digest({plain});
-    // The program's choice, and every classifier that this processor runs.
-    std::vector<Normalizer> normalizers = {Normalize, NormalizeWith<ClassifyPortable>,
-                                           NormalizeWith<kBaselineClassifier>};
-    std::vector<Classifier> classifiers = {kBaselineClassifier};
-#if defined(CODEPRINT_HAVE_AVX2)
-    if (__builtin_cpu_supports("avx2")) {
-        normalizers.push_back(NormalizeAvx2);
-        classifiers.push_back(ClassifyAvx2);
+    const std::string walked = WalkTable(data, size);
+    if (walked != ReferenceNormalize(std::string(reinterpret_cast<const char *>(data), size)))
+        Mismatch("the table and the prose rules disagree", "table walk");
+    const std::string digest = Digest({walked});
+
+    // The program's own choice, and every path that this processor runs.
+    const NormalizePath chosen = {"chosen", Normalize, nullptr};
+    CheckPath(chosen, seed, data, size, walked, digest);
+    const NormalizePaths paths = AvailableNormalizePaths();
+    for (int p = 0; p < paths.count; p++) {
+        CheckPath(paths.path[p], seed, data, size, walked, digest);
+        CheckClassifier(paths.path[p], data, size);
     }
-#endif
-    for (Normalizer normalize : normalizers) {
-        const std::vector<std::string> pieces = NormalizeInPieces(normalize, seed, data, size);
-        std::string fast;
-        for (const std::string &piece : pieces)
-            fast += piece;
-        if (fast != plain)
-            Mismatch("normalized texts differ");
-        if (Digest(pieces) != plainDigest)
-            Mismatch("digests differ");
-    }
-    for (Classifier classify : classifiers)
-        CheckClassifier(classify, data, size);
     return 0;
 }

@@ -2,10 +2,13 @@
 // codeprint, run as a program: the normalization through the fingerprint it
 // prints, the fingerprints that stored data depends on, and its failures.
 #include "md5.h"
+#include "reference_normalizer.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -105,6 +108,12 @@ const Normalization kNormalizations[] = {
     {"'\"/*'x", "'\"/*'x"},
     {"a /*/ b */ c", "a c"},
     {"a/**/", "a"},
+    // Corner cases that random inputs found before they were pinned here.
+    {"a /", "a /"},                        // a held slash after a space, at the end
+    {"\"a\\\nb\"", "\"a\\\nb\""},        // an escaped line end inside a string
+    {"'\\''/* c */x", "'\\''x"},           // escaped quote in a character literal, then a comment
+    {"a /* c", "a "},                      // a block comment after a space, never closed
+    {"\"ab\\", "\"ab\\"},                  // the input ends inside a string escape
 };
 
 TEST(Codeprint, NormalizesAsTheAutomatonSays) {
@@ -139,18 +148,38 @@ TEST(Codeprint, KnownFingerprints) {
         EXPECT_EQ(Codeprint(f.input).out, f.line) << testing::PrintToString(f.input);
 }
 
-// Lengths around the driver's flush threshold, where a byte could be lost or
-// counted twice between pieces of the normalized text.
-TEST(Codeprint, TextAroundTheFlushThreshold) {
-    for (size_t n : {1019u, 1020u, 1021u, 1022u, 1023u, 2042u, 2043u, 5000u}) {
-        const std::string letters(n, 'x');
-        EXPECT_EQ(Codeprint(letters).out, Md5Line(letters)) << n;
-        EXPECT_EQ(Codeprint(letters + "/").out, Md5Line(letters + "/")) << n;
+// The program's boundaries: the 64-byte block, the 64 KiB read (past the
+// first of which the digest moves to a second thread) and the ring of eight
+// buffers that the two threads share. At each, a comment opener, an escape
+// in a string and a line continuation straddle it: their first byte is the
+// last one before the boundary.
+TEST(Codeprint, PairsStraddlingEachBoundary) {
+    const size_t read = 64 * 1024;
+    const std::string pairs[] = {"/* c */", "\"\\\"\"", "\\\n"};
+    for (size_t boundary : {size_t{64}, read, 2 * read, 8 * read, 9 * read}) {
+        for (const std::string &pair : pairs) {
+            std::string input(boundary - 1, 'x');
+            for (size_t i = 50; i < input.size(); i += 97)
+                input[i] = ' ';
+            input += pair + "y z";
+            EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input)))
+                << boundary << " " << testing::PrintToString(pair);
+        }
     }
-    std::string spaced;
-    for (int i = 0; i < 1200; i++)
-        spaced += "a/ ";
-    EXPECT_EQ(Codeprint(spaced).out, Md5Line(spaced));
+}
+
+// Inputs that end just before, at and just after the first read's end, where
+// the second thread starts, and the buffer ring's size.
+TEST(Codeprint, LengthsAroundTheThreadThresholdAndTheRing) {
+    std::mt19937 random(3);
+    const char bytes[] = "ab /*\n\"'\\";
+    for (size_t n : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{131072},
+                     size_t{8 * 65536 - 1}, size_t{8 * 65536 + 1}, size_t{3000000}}) {
+        std::string input(n, 'a');
+        for (char &c : input)
+            c = bytes[random() % (sizeof bytes - 1)];
+        EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << n;
+    }
 }
 
 TEST(Codeprint, OutputIsExactlyOneLine) {
@@ -203,10 +232,7 @@ TEST(Codeprint, WriteErrorIsAFailure) {
 }
 
 // Random bytes drawn mostly from the bytes that steer the automaton, so that
-// every state is reached; the program must agree with a byte-by-byte walk
-// of the automaton written independently here.
-std::string ReferenceNormalize(const std::string &input);
-
+// every state is reached; the program must agree with the prose rules.
 TEST(Codeprint, RandomInputsMatchTheReferenceWalk) {
     std::mt19937 random(7);
     const char steering[] = "\n\r \t/*\"'\\ax\0\xff";
@@ -216,94 +242,6 @@ TEST(Codeprint, RandomInputsMatchTheReferenceWalk) {
             c = steering[random() % (sizeof steering - 1)];
         EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << round;
     }
-}
-
-// The normalization written out as prose rules rather than a table.
-std::string ReferenceNormalize(const std::string &in) {
-    std::string out;
-    enum Mode { Code, Space, Str, Chr, Block, BlockSp, Line, LineSp } mode = Code;
-    bool star = false;
-    for (size_t i = 0; i < in.size(); i++) {
-        const char c = in[i];
-        const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        const bool lineEnd = c == '\n' || c == '\r';
-        const bool more = i + 1 < in.size();
-        switch (mode) {
-        case Code:
-        case Space:
-            if (white) {
-                if (mode == Code)
-                    out += ' ';
-                mode = Space;
-            } else if (c == '/') {
-                const bool afterSpace = mode == Space;
-                if (!more) {
-                    out += '/';
-                    break;
-                }
-                const char d = in[++i];
-                if (d == '/') {
-                    mode = afterSpace ? LineSp : Line;
-                } else if (d == '*') {
-                    mode = afterSpace ? BlockSp : Block;
-                    star = false;
-                } else if (d == ' ' || d == '\t' || d == '\n' || d == '\r') {
-                    out += "/ ";
-                    mode = Space;
-                } else if (d == '\\') {
-                    out += "/\\";
-                    if (i + 1 < in.size())
-                        out += in[++i];
-                    mode = Code;
-                } else if (d == '"' || d == '\'') {
-                    out += '/';
-                    mode = d == '"' ? Str : Chr;
-                } else {
-                    out += '/';
-                    mode = Code;
-                }
-            } else if (c == '\\') {
-                if (!more)
-                    break;
-                const char d = in[++i];
-                if (d == '\n' || d == '\r') {
-                    if (mode == Code)
-                        out += ' ';
-                    mode = Space;
-                } else {
-                    out += '\\';
-                    mode = Code;
-                }
-            } else {
-                out += c;
-                mode = c == '"' ? Str : c == '\'' ? Chr : Code;
-            }
-            break;
-        case Str:
-        case Chr:
-            out += c;
-            if (c == '\\' && more)
-                out += in[++i];
-            else if (c == (mode == Str ? '"' : '\''))
-                mode = Code;
-            break;
-        case Block:
-        case BlockSp:
-            if (star && c == '/')
-                mode = mode == Block ? Code : Space;
-            star = c == '*' && !star;
-            break;
-        case Line:
-        case LineSp:
-            if (lineEnd) {
-                if (mode == Line)
-                    out += ' ';
-                mode = Space;
-            }
-            break;
-        }
-    }
-    return out;
 }
 
 // Past 2^29 bytes the digest's bit count wraps its low word; a driver that
@@ -340,6 +278,54 @@ TEST(Codeprint, InputLargerThan512MiB) {
     writer.join();
     close(pipeFds[0]);
     EXPECT_EQ(run.out, FinalLine(expected));
+}
+
+// A pipe that delivers the input in odd pieces, some of one byte, some
+// larger than a read: however the reads cut it, the fingerprint is the same.
+TEST(Codeprint, PipeDeliveringOddPieces) {
+    std::mt19937 random(5);
+    const char bytes[] = "ab /*\n\"'\\";
+    std::string input(2500000, 'a');
+    for (char &c : input)
+        c = bytes[random() % (sizeof bytes - 1)];
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    std::thread writer([&] {
+        const size_t pieces[] = {1, 7, 64, 63, 65, 4093, 65537, 333, 131072, 2};
+        for (size_t sent = 0, k = 0; sent < input.size(); k++) {
+            const size_t n = std::min(pieces[k % 10], input.size() - sent);
+            if (write(pipeFds[1], input.data() + sent, n) != static_cast<ssize_t>(n))
+                break;
+            sent += n;
+            if (k % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        close(pipeFds[1]);
+    });
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
+    const Outcome run = RunProgram(how);
+    writer.join();
+    close(pipeFds[0]);
+    EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input)));
+    EXPECT_EQ(run.status, 0);
+}
+
+// A read that fails part-way, before or after the digest moved to its own
+// thread, stops the run: no fingerprint of part of the input.
+TEST(Codeprint, ReadErrorPartWay) {
+    for (long failAfter : {1000L, 65536L, 3L * 65536, 20L * 65536 + 17}) {
+        Invocation how;
+        how.argv = {CODEPRINT_PATH};
+        how.input = std::string(4000000, 'x');
+        how.extraEnv = {"KIT_READ_FAIL_AFTER=" + std::to_string(failAfter), "LD_PRELOAD=" FAULT_SHIM_PATH,
+                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.status, 1) << failAfter;
+        EXPECT_EQ(run.out, "") << failAfter;
+        EXPECT_EQ(run.err, "codeprint: read error: Input/output error\n") << failAfter;
+    }
 }
 
 } // namespace

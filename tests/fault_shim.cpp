@@ -6,10 +6,13 @@
 //   KIT_POLL_FAIL_AT=N          the N-th poll call fails with ENOMEM
 //   KIT_POLL_NOT_READABLE_AT=N  the N-th poll call reports POLLERR alone
 //   KIT_FAIL_GETRANDOM=1        getrandom fails with EIO
+//   KIT_READ_FAIL_AFTER=N       reads of standard input fail with EIO once
+//                               N bytes have been read
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
 #include <sys/random.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,4 +67,21 @@ extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
     using GetRandom = ssize_t (*)(void *, size_t, unsigned int);
     static const GetRandom real = Real<GetRandom>("getrandom");
     return real(buffer, length, flags);
+}
+
+extern "C" ssize_t read(int fd, void *buffer, size_t length) {
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const Read real = Real<Read>("read");
+    static const long failAfter = Setting("KIT_READ_FAIL_AFTER");
+    static long delivered = 0;
+    if (fd != 0 || failAfter <= 0)
+        return real(fd, buffer, length);
+    if (delivered >= failAfter) {
+        errno = EIO;
+        return -1;
+    }
+    const ssize_t n = real(fd, buffer, length);
+    if (n > 0)
+        delivered += n;
+    return n;
 }
