@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the kit and runs the whole test suite. The optional argument names a
-# CMake preset: release (the default), debug or sanitize.
+# Builds the kit and runs the whole test suite. The optional first argument
+# names a CMake preset: release (the default), debug, sanitize or tsan; any
+# further arguments go to ctest (for example -R Codeprint).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
+shift $(($# > 0 ? 1 : 0))
 
 bash scripts/setup.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" --output-on-failure
+ctest --preset "$preset" --output-on-failure "$@"
