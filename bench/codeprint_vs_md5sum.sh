@@ -3,6 +3,8 @@
 # Measures codeprint against md5sum on the same bytes, side by side:
 #  - a real-source corpus: every C and C++ header under /usr/include, sorted
 #    and concatenated; median wall time over alternating runs, and the ratio;
+#  - the same pinned to one core (taskset -c 0 for both), where codeprint
+#    stays on one thread;
 #  - peak resident memory of each on that corpus;
 #  - the time of one run on a 4 KB file, start-up included: the median of
 #    many alternating runs.
@@ -12,7 +14,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-7}
 [ "$rounds" -ge 5 ] || { echo "bench: at least 5 rounds" >&2; exit 1; }
 
-bash scripts/setup.sh time
+bash scripts/setup.sh time util-linux
 cmake --preset release >/dev/null
 cmake --build --preset release --target codeprint >/dev/null
 codeprint=$PWD/build/release/codeprint/codeprint
@@ -52,6 +54,14 @@ done
 codeprint_median=$(printf '%s\n' "${codeprint_times[@]}" | median)
 md5sum_median=$(printf '%s\n' "${md5sum_times[@]}" | median)
 
+codeprint_pinned=() md5sum_pinned=()
+for ((round = 0; round < rounds; round++)); do
+    codeprint_pinned+=("$(seconds_for "$corpus" taskset -c 0 "$codeprint")")
+    md5sum_pinned+=("$(seconds_for "$corpus" taskset -c 0 md5sum)")
+done
+codeprint_pinned_median=$(printf '%s\n' "${codeprint_pinned[@]}" | median)
+md5sum_pinned_median=$(printf '%s\n' "${md5sum_pinned[@]}" | median)
+
 peak_kib() { /usr/bin/time -f %M "$@" < "$corpus" 2>&1 >/dev/null | tail -n 1; }
 codeprint_peak=$(peak_kib "$codeprint")
 md5sum_peak=$(peak_kib md5sum)
@@ -65,7 +75,13 @@ small_ms() { printf '%s\n' "$@" | median | awk '{ printf "%.3f", $1 * 1000 }'; }
 
 echo "corpus: C and C++ headers under /usr/include, $bytes bytes; $rounds alternating runs each"
 echo "4 KB: the corpus's first 4096 bytes; 300 alternating runs each"
-printf '%-10s %18s %16s %22s\n' "" "median wall time" "peak memory" "one run on 4 KB"
-printf '%-10s %16.3f s %12s KiB %19s ms\n' codeprint "$codeprint_median" "$codeprint_peak" "$(small_ms "${codeprint_small[@]}")"
-printf '%-10s %16.3f s %12s KiB %19s ms\n' md5sum "$md5sum_median" "$md5sum_peak" "$(small_ms "${md5sum_small[@]}")"
-awk -v c="$codeprint_median" -v m="$md5sum_median" 'BEGIN { printf "ratio codeprint/md5sum on the corpus: %.2f\n", c / m }'
+printf '%-10s %18s %20s %16s %22s\n' "" "median wall time" "pinned to one core" "peak memory" "one run on 4 KB"
+printf '%-10s %16.3f s %18.3f s %12s KiB %19s ms\n' codeprint "$codeprint_median" "$codeprint_pinned_median" \
+    "$codeprint_peak" "$(small_ms "${codeprint_small[@]}")"
+printf '%-10s %16.3f s %18.3f s %12s KiB %19s ms\n' md5sum "$md5sum_median" "$md5sum_pinned_median" \
+    "$md5sum_peak" "$(small_ms "${md5sum_small[@]}")"
+awk -v c="$codeprint_median" -v m="$md5sum_median" -v cp="$codeprint_pinned_median" -v mp="$md5sum_pinned_median" \
+    -v ck="$codeprint_peak" -v mk="$md5sum_peak" 'BEGIN {
+    printf "ratio codeprint/md5sum on the corpus: %.2f (pinned to one core: %.2f)\n", c / m, cp / mp
+    printf "peak memory, codeprint minus md5sum: %+d KiB\n", ck - mk
+}'
