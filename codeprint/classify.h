@@ -31,6 +31,11 @@ void ClassifyPortable(const unsigned char *in, BlockBytes &block);
 void ClassifySse2(const unsigned char *in, BlockBytes &block);
 #endif
 
+#if defined(__aarch64__)
+#define CODEPRINT_HAVE_NEON 1
+void ClassifyNeon(const unsigned char *in, BlockBytes &block);
+#endif
+
 #if defined(__x86_64__)
 #define CODEPRINT_HAVE_AVX2 1
 // Only for processors that have AVX2: ask ProcessorHasAvx2() first.

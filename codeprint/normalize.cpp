@@ -125,6 +125,8 @@ unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n,
 
 #if defined(CODEPRINT_HAVE_SSE2)
 constexpr Classifier kBaselineClassifier = ClassifySse2;
+#elif defined(CODEPRINT_HAVE_NEON)
+constexpr Classifier kBaselineClassifier = ClassifyNeon;
 #else
 constexpr Classifier kBaselineClassifier = ClassifyPortable;
 #endif
@@ -156,6 +158,9 @@ NormalizePaths AvailableNormalizePaths() {
     paths.path[paths.count++] = {"portable", NormalizeWith<ClassifyPortable>, ClassifyPortable};
 #if defined(CODEPRINT_HAVE_SSE2)
     paths.path[paths.count++] = {"SSE2", NormalizeWith<ClassifySse2>, ClassifySse2};
+#endif
+#if defined(CODEPRINT_HAVE_NEON)
+    paths.path[paths.count++] = {"NEON", NormalizeWith<ClassifyNeon>, ClassifyNeon};
 #endif
 #if defined(CODEPRINT_HAVE_AVX2)
     if (kHaveAvx2)

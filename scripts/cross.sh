@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the kit and its tests for other processors and runs the whole suite
-# on each under qemu-user: i386 (32-bit x86) and s390x (big-endian). Then
+# on each under qemu-user: i386 (32-bit x86), s390x (big-endian) and arm64
+# (64-bit ARM, with its NEON classifier). Then
 # checks that codeprint prints the same fingerprints there as here, on the
 # sample files, random inputs and a corpus of real source.
-# Usage: scripts/cross.sh [i386] [s390x]   (both by default)
+# Usage: scripts/cross.sh [i386] [s390x] [arm64]   (all three by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x)
+[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64)
 
-declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu)
+declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu [arm64]=g++-aarch64-linux-gnu)
+declare -A qemu=([i386]=qemu-i386 [s390x]=qemu-s390x [arm64]=qemu-aarch64)
 packages=(qemu-user googletest)
 for target in "${targets[@]}"; do
     [ -n "${compiler[$target]:-}" ] || { echo "cross: unknown target '$target'" >&2; exit 1; }
@@ -42,7 +44,7 @@ for target in "${targets[@]}"; do
     ctest --test-dir "$build" --output-on-failure || failures=$((failures + 1))
 
     echo "== $target: fingerprints against this machine's"
-    emulator=(qemu-"${target}" -L /usr/"${compiler[$target]#g++-}")
+    emulator=("${qemu[$target]}" -L /usr/"${compiler[$target]#g++-}")
     for input in "$inputs"/*; do
         here=$(build/release/codeprint/codeprint < "$input")
         there=$("${emulator[@]}" "$build/codeprint/codeprint" < "$input")
