@@ -31,7 +31,9 @@ void ClassifyPortable(const unsigned char *in, BlockBytes &block);
 void ClassifySse2(const unsigned char *in, BlockBytes &block);
 #endif
 
-#if defined(__aarch64__)
+// Every arm64 processor has NEON. The lanes are folded into masks in
+// little-endian order, the byte order of Debian's arm64.
+#if defined(__aarch64__) && !defined(__ARM_BIG_ENDIAN)
 #define CODEPRINT_HAVE_NEON 1
 void ClassifyNeon(const unsigned char *in, BlockBytes &block);
 #endif
