@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -244,6 +246,36 @@ TEST(Codeprint, RandomInputsMatchTheReferenceWalk) {
     }
 }
 
+// Writes all n bytes at `data` to fd; false when the reader went away.
+bool WriteAll(int fd, const char *data, size_t n) {
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = write(fd, data + done, n - done);
+        if (w <= 0)
+            return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Runs codeprint with standard input on a pipe, into which `feed` writes
+// from a thread of its own; the pipe is closed after it.
+Outcome CodeprintFromPipe(const std::function<void(int fd)> &feed) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    std::thread writer([&] {
+        feed(pipeFds[1]);
+        close(pipeFds[1]);
+    });
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
+    const Outcome run = RunProgram(how);
+    writer.join();
+    close(pipeFds[0]);
+    return run;
+}
+
 // Past 2^29 bytes the digest's bit count wraps its low word; a driver that
 // counted in 32 bits would go wrong there too.
 TEST(Codeprint, InputLargerThan512MiB) {
@@ -253,30 +285,17 @@ TEST(Codeprint, InputLargerThan512MiB) {
     std::string block(1 << 20, 'q');
     for (size_t i = 63; i < block.size(); i += 64)
         block[i] = ' ';
-    int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     MD5_CTX expected;
     MD5Init(&expected);
-    std::thread writer([&] {
+    const Outcome run = CodeprintFromPipe([&](int fd) {
         for (size_t sent = 0; sent < total;) {
             const std::string piece = block.substr(0, std::min(block.size(), total - sent));
             Absorb(expected, piece);
-            for (size_t done = 0; done < piece.size();) {
-                const ssize_t w = write(pipeFds[1], piece.data() + done, piece.size() - done);
-                if (w <= 0)
-                    return;
-                done += static_cast<size_t>(w);
-            }
+            if (!WriteAll(fd, piece.data(), piece.size()))
+                return;
             sent += piece.size();
         }
-        close(pipeFds[1]);
     });
-    Invocation how;
-    how.argv = {CODEPRINT_PATH};
-    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
-    const Outcome run = RunProgram(how);
-    writer.join();
-    close(pipeFds[0]);
     EXPECT_EQ(run.out, FinalLine(expected));
 }
 
@@ -288,26 +307,17 @@ TEST(Codeprint, PipeDeliveringOddPieces) {
     std::string input(2500000, 'a');
     for (char &c : input)
         c = bytes[random() % (sizeof bytes - 1)];
-    int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    std::thread writer([&] {
+    const Outcome run = CodeprintFromPipe([&](int fd) {
         const size_t pieces[] = {1, 7, 64, 63, 65, 4093, 65537, 333, 131072, 2};
         for (size_t sent = 0, k = 0; sent < input.size(); k++) {
             const size_t n = std::min(pieces[k % 10], input.size() - sent);
-            if (write(pipeFds[1], input.data() + sent, n) != static_cast<ssize_t>(n))
-                break;
+            if (!WriteAll(fd, input.data() + sent, n))
+                return;
             sent += n;
             if (k % 3 == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        close(pipeFds[1]);
     });
-    Invocation how;
-    how.argv = {CODEPRINT_PATH};
-    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
-    const Outcome run = RunProgram(how);
-    writer.join();
-    close(pipeFds[0]);
     EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input)));
     EXPECT_EQ(run.status, 0);
 }
