@@ -69,19 +69,37 @@ extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
     return real(buffer, length, flags);
 }
 
-extern "C" ssize_t read(int fd, void *buffer, size_t length) {
-    using Read = ssize_t (*)(int, void *, size_t);
-    static const Read real = Real<Read>("read");
+namespace {
+
+// Counts what standard input delivered; fails once the limit is reached.
+template <typename Read>
+ssize_t ReadOrFail(int fd, Read read) {
     static const long failAfter = Setting("KIT_READ_FAIL_AFTER");
     static long delivered = 0;
     if (fd != 0 || failAfter <= 0)
-        return real(fd, buffer, length);
+        return read();
     if (delivered >= failAfter) {
         errno = EIO;
         return -1;
     }
-    const ssize_t n = real(fd, buffer, length);
+    const ssize_t n = read();
     if (n > 0)
         delivered += n;
     return n;
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *buffer, size_t length) {
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const Read real = Real<Read>("read");
+    return ReadOrFail(fd, [&] { return real(fd, buffer, length); });
+}
+
+// What a fortified build calls in place of read, where the buffer's size is
+// known at compile time.
+extern "C" ssize_t __read_chk(int fd, void *buffer, size_t length, size_t size) {
+    using ReadChk = ssize_t (*)(int, void *, size_t, size_t);
+    static const ReadChk real = Real<ReadChk>("__read_chk");
+    return ReadOrFail(fd, [&] { return real(fd, buffer, length, size); });
 }
