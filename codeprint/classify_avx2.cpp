@@ -16,6 +16,8 @@ __attribute__((target("avx2"))) void ClassifyAvx2(const unsigned char *in, Block
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32));
     std::uint64_t steering = 0;
+    // Unrolled, each steering byte's comparison value is a constant.
+#pragma GCC unroll 16
     for (int j = 0; j < kSteering.count; j++) {
         const __m256i wanted = _mm256_set1_epi8(static_cast<char>(kSteering.byte[j]));
         const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));

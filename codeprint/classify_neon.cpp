@@ -28,6 +28,8 @@ void ClassifyNeon(const unsigned char *in, BlockBytes &block) {
     const uint8x16_t chunk0 = vld1q_u8(in), chunk1 = vld1q_u8(in + 16);
     const uint8x16_t chunk2 = vld1q_u8(in + 32), chunk3 = vld1q_u8(in + 48);
     std::uint64_t steering = 0;
+    // Unrolled, each steering byte's comparison value is a constant.
+#pragma GCC unroll 16
     for (int j = 0; j < kSteering.count; j++) {
         const uint8x16_t wanted = vdupq_n_u8(kSteering.byte[j]);
         // Pairs, then quads, then octets of lanes: byte k of the last sum

@@ -11,6 +11,8 @@ void ClassifySse2(const unsigned char *in, BlockBytes &block) {
     for (int c = 0; c < 4; c++)
         chunk[c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * c));
     std::uint64_t steering = 0;
+    // Unrolled, each steering byte's comparison value is a constant.
+#pragma GCC unroll 16
     for (int j = 0; j < kSteering.count; j++) {
         const __m128i wanted = _mm_set1_epi8(static_cast<char>(kSteering.byte[j]));
         std::uint64_t found = 0;

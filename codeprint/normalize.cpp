@@ -25,11 +25,16 @@ inline unsigned char *Step(int &state, unsigned char c, unsigned char *out) {
     return out + (step >> 8 & 3);
 }
 
-inline std::uint64_t Positions(const BlockBytes &block, ByteSet set) {
-    std::uint64_t mask = set.others ? block.others : 0;
-    for (std::uint32_t bits = set.steering; bits != 0; bits &= bits - 1)
-        mask |= block.steering[CountTrailingZeros(bits)];
-    return mask;
+// The positions in the block of the bytes of a set known at compile time:
+// one OR for each of its steering bytes, and none for the others.
+template <std::uint32_t steering, bool others, int... j>
+std::uint64_t PositionsOf(const BlockBytes &block, std::integer_sequence<int, j...>) {
+    return (others ? block.others : 0) | ((steering >> j & 1 ? block.steering[j] : 0) | ...);
+}
+
+template <std::uint32_t steering, bool others>
+std::uint64_t Positions(const BlockBytes &block) {
+    return PositionsOf<steering, others>(block, std::make_integer_sequence<int, kSteering.count>{});
 }
 
 constexpr std::uint64_t kEvenPositions = 0x5555555555555555;
@@ -64,14 +69,25 @@ std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
 template <int state>
 std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
     constexpr RunRule rule = kRunRules.of[state];
-    const std::uint64_t stay = Positions(block, rule.stay);
-    const std::uint64_t detour = Positions(block, rule.detour) & (~std::uint64_t{0} << from);
-    const std::uint64_t back = Positions(block, rule.back);
+    const std::uint64_t stay = Positions<rule.stay.steering, rule.stay.others>(block);
+    const std::uint64_t detour =
+        Positions<rule.detour.steering, rule.detour.others>(block) & (~std::uint64_t{0} << from);
+    const std::uint64_t back = Positions<rule.back.steering, rule.back.others>(block);
     if (rule.chains)
         return stay | ChainPositions(detour, back);
     const std::uint64_t pairs = detour & (back >> 1);
     return stay | pairs | (pairs << 1);
 }
+
+// The states whose runs are written as they are; the others' are dropped.
+constexpr std::uint32_t MakeCopyingStates() {
+    std::uint32_t states = 0;
+    for (int s = 0; s < StateCount; s++)
+        if (kRunRules.of[s].copies)
+            states |= std::uint32_t{1} << s;
+    return states;
+}
+constexpr std::uint32_t kCopyingStates = MakeCopyingStates();
 
 using RunPositionsFunction = std::uint64_t (*)(const BlockBytes &, std::size_t);
 
@@ -108,7 +124,7 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
         }
         const std::size_t length = CountTrailingOnes(run[state] >> i);
         std::memcpy(out, in + i, kBlock);
-        out += kRunRules.of[state].copies ? length : 0;
+        out += (kCopyingStates >> state & 1) ? length : 0;
         i += length;
         if (i < n)
             out = Step(state, in[i++], out);
