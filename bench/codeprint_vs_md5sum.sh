@@ -46,40 +46,37 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # The page cache is warmed first, so that both read from memory.
 "$codeprint" < "$corpus" > /dev/null
 md5sum < "$corpus" > /dev/null
-codeprint_times=() md5sum_times=()
-for ((round = 0; round < rounds; round++)); do
-    codeprint_times+=("$(seconds_for "$corpus" "$codeprint")")
-    md5sum_times+=("$(seconds_for "$corpus" md5sum)")
-done
-codeprint_median=$(printf '%s\n' "${codeprint_times[@]}" | median)
-md5sum_median=$(printf '%s\n' "${md5sum_times[@]}" | median)
 
-codeprint_pinned=() md5sum_pinned=()
-for ((round = 0; round < rounds; round++)); do
-    codeprint_pinned+=("$(seconds_for "$corpus" taskset -c 0 "$codeprint")")
-    md5sum_pinned+=("$(seconds_for "$corpus" taskset -c 0 md5sum)")
-done
-codeprint_pinned_median=$(printf '%s\n' "${codeprint_pinned[@]}" | median)
-md5sum_pinned_median=$(printf '%s\n' "${md5sum_pinned[@]}" | median)
+# Prints the median seconds of codeprint and of md5sum on a file, over
+# `runs` runs of each taken in turn, each command started after the given
+# prefix (none, or taskset).
+alternating_medians() {
+    local file=$1 runs=$2 codeprint_runs=() md5sum_runs=() run
+    shift 2
+    for ((run = 0; run < runs; run++)); do
+        codeprint_runs+=("$(seconds_for "$file" "$@" "$codeprint")")
+        md5sum_runs+=("$(seconds_for "$file" "$@" md5sum)")
+    done
+    echo "$(printf '%s\n' "${codeprint_runs[@]}" | median) $(printf '%s\n' "${md5sum_runs[@]}" | median)"
+}
+
+read -r codeprint_median md5sum_median < <(alternating_medians "$corpus" "$rounds")
+read -r codeprint_pinned_median md5sum_pinned_median < <(alternating_medians "$corpus" "$rounds" taskset -c 0)
 
 peak_kib() { /usr/bin/time -f %M "$@" < "$corpus" 2>&1 >/dev/null | tail -n 1; }
 codeprint_peak=$(peak_kib "$codeprint")
 md5sum_peak=$(peak_kib md5sum)
 
-codeprint_small=() md5sum_small=()
-for ((run = 0; run < 300; run++)); do
-    codeprint_small+=("$(seconds_for "$small" "$codeprint")")
-    md5sum_small+=("$(seconds_for "$small" md5sum)")
-done
-small_ms() { printf '%s\n' "$@" | median | awk '{ printf "%.3f", $1 * 1000 }'; }
+read -r codeprint_small md5sum_small < <(alternating_medians "$small" 300)
+ms() { awk -v s="$1" 'BEGIN { printf "%.3f", s * 1000 }'; }
 
 echo "corpus: C and C++ headers under /usr/include, $bytes bytes; $rounds alternating runs each"
 echo "4 KB: the corpus's first 4096 bytes; 300 alternating runs each"
 printf '%-10s %18s %20s %16s %22s\n' "" "median wall time" "pinned to one core" "peak memory" "one run on 4 KB"
 printf '%-10s %16.3f s %18.3f s %12s KiB %19s ms\n' codeprint "$codeprint_median" "$codeprint_pinned_median" \
-    "$codeprint_peak" "$(small_ms "${codeprint_small[@]}")"
+    "$codeprint_peak" "$(ms "$codeprint_small")"
 printf '%-10s %16.3f s %18.3f s %12s KiB %19s ms\n' md5sum "$md5sum_median" "$md5sum_pinned_median" \
-    "$md5sum_peak" "$(small_ms "${md5sum_small[@]}")"
+    "$md5sum_peak" "$(ms "$md5sum_small")"
 awk -v c="$codeprint_median" -v m="$md5sum_median" -v cp="$codeprint_pinned_median" -v mp="$md5sum_pinned_median" \
     -v ck="$codeprint_peak" -v mk="$md5sum_peak" 'BEGIN {
     printf "ratio codeprint/md5sum on the corpus: %.2f (pinned to one core: %.2f)\n", c / m, cp / mp
