@@ -7,10 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-inline int CountTrailingZeros(std::uint64_t bits) {
-    return __builtin_ctzll(bits);
-}
-
 inline std::size_t CountTrailingOnes(std::uint64_t bits) {
     return ~bits == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(~bits));
 }
