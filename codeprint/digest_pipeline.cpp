@@ -2,7 +2,7 @@
 // The hand-over of normalized text to MD5. On one thread a piece is digested
 // as soon as it is handed over, in the one buffer. With the digest thread,
 // pieces go round a ring of kBuffers buffers: the normalizing thread fills
-// buffer `handedOver % kBuffers` once fewer than kBuffers pieces wait, and
+// buffer `handedOver % kBuffers` while fewer than kBuffers pieces wait, and
 // the digest thread empties them in the same order.
 #include "digest_pipeline.h"
 
@@ -19,7 +19,6 @@ unsigned char text[kBuffers][kTextCapacity];
 std::size_t textLength[kBuffers];
 
 MD5_CTX context;
-bool contextStarted = false;
 
 // Shared by the two threads, under `mutex`. POSIX threads rather than the
 // C++ library's keep the program free of libstdc++, and so small.
@@ -33,13 +32,6 @@ bool abandoned = false;        // stop without digesting what waits
 // Only the normalizing thread uses these.
 pthread_t digester;
 bool threaded = false;
-
-void StartContext() {
-    if (!contextStarted) {
-        MD5Init(&context);
-        contextStarted = true;
-    }
-}
 
 void *DigestHandedOverPieces(void *) {
     pthread_mutex_lock(&mutex);
@@ -70,8 +62,11 @@ void StopDigestThread(bool &flag) {
 
 } // namespace
 
+void StartDigest() {
+    MD5Init(&context);
+}
+
 unsigned char *TextBuffer() {
-    StartContext();
     if (!threaded)
         return text[0];
     pthread_mutex_lock(&mutex);
@@ -100,14 +95,12 @@ void DigestText(std::size_t length) {
 }
 
 bool StartDigestThread() {
-    StartContext();
     if (!threaded)
         threaded = pthread_create(&digester, nullptr, DigestHandedOverPieces, nullptr) == 0;
     return threaded;
 }
 
 void FinishDigest(unsigned char digest[16]) {
-    StartContext();
     if (threaded)
         StopDigestThread(inputEnded);
     MD5Final(digest, &context);

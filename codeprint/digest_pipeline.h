@@ -4,8 +4,9 @@
 // through a small pool of buffers, so that normalizing the next piece
 // overlaps digesting the last while memory stays the same for any input.
 //
-// The caller writes each piece of normalized text at TextBuffer() and hands
-// it over with DigestText; the digest takes the pieces in that order.
+// After StartDigest, the caller writes each piece of normalized text at
+// TextBuffer() and hands it over with DigestText; the digest takes the
+// pieces in that order. FinishDigest ends it.
 #ifndef CODEPRINT_DIGEST_PIPELINE_H
 #define CODEPRINT_DIGEST_PIPELINE_H
 
@@ -16,6 +17,9 @@
 // The most input that one piece of normalized text may come from.
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr std::size_t kTextCapacity = NormalizedCapacity(kReadSize);
+
+// Starts the digest of a new text, on this thread.
+void StartDigest();
 
 // Where the next piece is to be written: kTextCapacity bytes. With a second
 // thread, waits until a buffer is free.

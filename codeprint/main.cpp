@@ -57,6 +57,7 @@ void NormalizeAndDigest(int &state, std::size_t n) {
 
 int main() {
     int state = InCode;
+    StartDigest();
     std::size_t n = ReadInput(input, kReadSize);
     if (n > 0) {
         NormalizeAndDigest(state, n);
