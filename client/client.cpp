@@ -121,11 +121,13 @@ int Run() {
 
 // Everything the client says goes to standard output, where callers read it.
 // Output that could not be written is a failure (status 1) unless the run
-// had already failed with a status of its own.
+// had already failed with a status of its own. The standard output stream
+// stays synchronized with stdio and writes through it, so stdout's error
+// flag covers both.
 int FinishOutput(int status) {
     const bool flushed = std::fflush(stdout) == 0;
     const int error = errno;
-    if (flushed && !std::ferror(stdout) && std::cout.good())
+    if (flushed && !std::ferror(stdout))
         return status;
     std::fprintf(stderr, "client: write error: %s\n", std::strerror(error));
     return status == 0 ? EXIT_FAILURE : status;

@@ -41,7 +41,11 @@ __attribute__((constructor)) static void FillDescriptors() {
         }
 }
 
-extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
+namespace {
+
+// Fails the poll calls that the settings name; else calls `poll`.
+template <typename Poll>
+int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
     static int calls = 0;
     calls++;
     if (calls == Setting("KIT_POLL_FAIL_AT")) {
@@ -54,9 +58,23 @@ extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
         fds[0].revents = POLLERR;
         return 1;
     }
+    return poll();
+}
+
+} // namespace
+
+extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
     using Poll = int (*)(pollfd *, nfds_t, int);
     static const Poll real = Real<Poll>("poll");
-    return real(fds, count, timeout);
+    return PollOrFail(fds, count, [&] { return real(fds, count, timeout); });
+}
+
+// What a fortified build calls in place of poll where it cannot prove the
+// array large enough; likewise for read below.
+extern "C" int __poll_chk(pollfd *fds, nfds_t count, int timeout, size_t size) {
+    using PollChk = int (*)(pollfd *, nfds_t, int, size_t);
+    static const PollChk real = Real<PollChk>("__poll_chk");
+    return PollOrFail(fds, count, [&] { return real(fds, count, timeout, size); });
 }
 
 extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
@@ -96,8 +114,6 @@ extern "C" ssize_t read(int fd, void *buffer, size_t length) {
     return ReadOrFail(fd, [&] { return real(fd, buffer, length); });
 }
 
-// What a fortified build calls in place of read, where the buffer's size is
-// known at compile time.
 extern "C" ssize_t __read_chk(int fd, void *buffer, size_t length, size_t size) {
     using ReadChk = ssize_t (*)(int, void *, size_t, size_t);
     static const ReadChk real = Real<ReadChk>("__read_chk");
