@@ -12,7 +12,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64)
 
 declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu [arm64]=g++-aarch64-linux-gnu)
-declare -A qemu=([i386]=qemu-i386 [s390x]=qemu-s390x [arm64]=qemu-aarch64)
+# As in cmake/toolchains/: qemu-i386 hangs when a dynamically linked program
+# starts a thread, so there codeprint is pinned to one processor.
+declare -A emulator=([i386]="taskset -c 0 qemu-i386" [s390x]=qemu-s390x [arm64]=qemu-aarch64)
 packages=(qemu-user googletest)
 for target in "${targets[@]}"; do
     [ -n "${compiler[$target]:-}" ] || { echo "cross: unknown target '$target'" >&2; exit 1; }
@@ -33,6 +35,21 @@ done
 find /usr/include -maxdepth 2 -name '*.h' -print0 | LC_ALL=C sort -z | xargs -0 cat > "$inputs/headers"
 
 failures=0
+# compare_fingerprints LABEL COMMAND...: codeprint's fingerprint of each
+# input, as COMMAND prints it, against this machine's.
+compare_fingerprints() {
+    local label=$1 input here there
+    shift
+    for input in "$inputs"/*; do
+        here=$(build/release/codeprint/codeprint < "$input")
+        there=$("$@" < "$input")
+        if [ "$here" != "$there" ]; then
+            echo "FAIL: $(basename "$input"): $here here, $there on $label" >&2
+            failures=$((failures + 1))
+        fi
+    done
+}
+
 for target in "${targets[@]}"; do
     build=build/cross-$target
     echo "== $target: build"
@@ -44,15 +61,16 @@ for target in "${targets[@]}"; do
     ctest --test-dir "$build" --output-on-failure || failures=$((failures + 1))
 
     echo "== $target: fingerprints against this machine's"
-    emulator=("${qemu[$target]}" -L /usr/"${compiler[$target]#g++-}")
-    for input in "$inputs"/*; do
-        here=$(build/release/codeprint/codeprint < "$input")
-        there=$("${emulator[@]}" "$build/codeprint/codeprint" < "$input")
-        if [ "$here" != "$there" ]; then
-            echo "FAIL: $(basename "$input"): $here here, $there on $target" >&2
-            failures=$((failures + 1))
-        fi
-    done
+    sysroot=/usr/${compiler[$target]#g++-}
+    read -ra run_there <<<"${emulator[$target]} -L $sysroot"
+    compare_fingerprints "$target" "${run_there[@]}" "$build/codeprint/codeprint"
+    # A 32-bit x86 program also runs natively here when the kernel allows,
+    # and there codeprint takes its two-thread path.
+    native=("$sysroot/lib/ld-linux.so.2" --library-path "$sysroot/lib")
+    if [ "$target" = i386 ] && "${native[@]}" "$build/codeprint/codeprint" < /dev/null >/dev/null 2>&1; then
+        echo "== $target: fingerprints, run natively"
+        compare_fingerprints "$target (native)" "${native[@]}" "$build/codeprint/codeprint"
+    fi
     echo "== $target: done in $((SECONDS - start)) s"
 done
 [ "$failures" -eq 0 ] && echo "cross: all passed on ${targets[*]}"

@@ -13,4 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/${kit_cross_qemu} -L /usr/${kit_cross_triple})
+# kit_cross_launcher, when a toolchain sets it, is put in front of qemu.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${kit_cross_launcher} /usr/bin/${kit_cross_qemu} -L /usr/${kit_cross_triple})
