@@ -4,12 +4,12 @@
 // space and line continuations do not change the fingerprint.
 //
 // Past the first read, and where it may run on two processors, it digests on
-// a second thread while this one reads and normalizes.
+// a second thread, which also reads ahead when it has nothing to digest,
+// while this one normalizes.
 #include "digest_pipeline.h"
 #include "normalize.h"
 
 #include <sched.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,20 +25,17 @@ const char *programName = "codeprint";
     std::exit(EXIT_FAILURE);
 }
 
-// Reads what is there, up to `size` bytes; 0 at the end of the input. A
-// read error is no end of input: a fingerprint of part of the text would
-// be taken for the fingerprint of the whole.
-std::size_t ReadInput(unsigned char *buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, size);
-        if (n >= 0)
-            return static_cast<std::size_t>(n);
-        if (errno != EINTR) {
-            const int error = errno;
-            AbandonDigest();
-            Fail("read error", error);
-        }
+// The next piece of the input, or 0 at its end. A read error is no end of
+// input: a fingerprint of part of the text would be taken for the
+// fingerprint of the whole.
+std::size_t NextPiece(const unsigned char *&piece) {
+    const long n = NextInput(piece);
+    if (n < 0) {
+        const int error = errno;
+        AbandonDigest();
+        Fail("read error", error);
     }
+    return static_cast<std::size_t>(n);
 }
 
 bool MayRunOnTwoProcessors() {
@@ -46,11 +43,10 @@ bool MayRunOnTwoProcessors() {
     return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
 }
 
-unsigned char input[kReadSize + kInputSlack];
-
-void NormalizeAndDigest(int &state, std::size_t n) {
+void NormalizeAndDigest(int &state, const unsigned char *piece, std::size_t n) {
     unsigned char *text = TextBuffer();
-    DigestText(static_cast<std::size_t>(Normalize(state, input, n, text) - text));
+    DigestText(static_cast<std::size_t>(Normalize(state, piece, n, text) - text));
+    ReleaseInput();
 }
 
 } // namespace
@@ -58,16 +54,17 @@ void NormalizeAndDigest(int &state, std::size_t n) {
 int main() {
     int state = InCode;
     StartDigest();
-    std::size_t n = ReadInput(input, kReadSize);
+    const unsigned char *piece;
+    std::size_t n = NextPiece(piece);
     if (n > 0) {
-        NormalizeAndDigest(state, n);
-        n = ReadInput(input, kReadSize);
+        NormalizeAndDigest(state, piece, n);
+        n = NextPiece(piece);
         // A small input ends with its first read and never starts a thread.
         if (n > 0 && MayRunOnTwoProcessors())
             StartDigestThread();
     }
-    for (; n > 0; n = ReadInput(input, kReadSize))
-        NormalizeAndDigest(state, n);
+    for (; n > 0; n = NextPiece(piece))
+        NormalizeAndDigest(state, piece, n);
 
     unsigned char *text = TextBuffer();
     DigestText(static_cast<std::size_t>(FinishNormalizing(state, text) - text));
