@@ -149,7 +149,6 @@ constexpr Classifier kBaselineClassifier = ClassifyPortable;
 
 #if defined(CODEPRINT_HAVE_AVX2)
 const bool kHaveAvx2 = ProcessorHasAvx2();
-
 #endif
 
 } // namespace
@@ -163,7 +162,7 @@ unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, uns
 }
 
 unsigned char *FinishNormalizing(int &state, unsigned char *out) {
-    const std::int32_t e = table[state * ClassCount + EndOfInput];
+    const std::int32_t e = Entry(state, EOF);
     EmitBytes(e, EOF, [&](int byte) { *out++ = static_cast<unsigned char>(byte); });
     state = e & NextStateMask;
     return out;
