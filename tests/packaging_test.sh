@@ -49,27 +49,25 @@ grep -q '^License: MIT$' "$doc/copyright" || fail "doc/codeprint-kit/copyright n
 zcat "$doc/changelog.gz" | head -n 1 | grep -q "^codeprint-kit ($version) " ||
     fail "doc/codeprint-kit/changelog.gz does not start with release $version"
 
-hardening=$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")
-# Hardening, as Debian checks it. The C library's start files of Debian 12
-# carry no control-flow (CET) mark, so no program linked here can carry one;
-# there it is enough that the kit's own code has the landing pads.
-if ! readelf -n "$(gcc -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT'; then
-    ignore_cfi=(--nocfprotection)
+# Hardening, as Debian checks it, unless the build was made without on
+# purpose. The C library's start files of Debian 12 carry no control-flow
+# (CET) mark, so no program linked here can carry one; there it is enough
+# that the kit's own code has the landing pads.
+if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ]; then
+    ignore_cfi=()
+    if ! readelf -n "$(gcc -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT'; then
+        ignore_cfi=(--nocfprotection)
+    fi
     for program in "${programs[@]}"; do
-        [ "$hardening" = ON ] || break
-        pads=$(objdump -d "$work/prefix/bin/$program" | grep -c endbr64 || true)
-        if [ "$(uname -m)" = x86_64 ] && [ "$pads" -eq 0 ]; then
+        binary=$work/prefix/bin/$program
+        if [ ${#ignore_cfi[@]} -gt 0 ] && [ "$(uname -m)" = x86_64 ] &&
+            [ "$(objdump -d "$binary" | grep -c endbr64 || true)" -eq 0 ]; then
             fail "$program has no control-flow landing pads (endbr64)"
         fi
+        report=$(hardening-check "${ignore_cfi[@]}" "$binary" 2>&1) ||
+            fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
     done
-else
-    ignore_cfi=()
 fi
-for program in "${programs[@]}"; do
-    [ "$hardening" = ON ] || break  # a build made without on purpose
-    report=$(hardening-check "${ignore_cfi[@]}" "$work/prefix/bin/$program" 2>&1) ||
-        fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
-done
 
 (cd "$build_dir" && cpack -G DEB -B "$work/package" >/dev/null 2>&1)
 deb=$(ls "$work"/package/*.deb)
