@@ -60,9 +60,10 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
     fi
     for program in "${programs[@]}"; do
         binary=$work/prefix/bin/$program
+        # The start files bring landing pads of their own: look at main's.
         if [ ${#ignore_cfi[@]} -gt 0 ] && [ "$(uname -m)" = x86_64 ] &&
-            [ "$(objdump -d "$binary" | grep -c endbr64 || true)" -eq 0 ]; then
-            fail "$program has no control-flow landing pads (endbr64)"
+            [ "$(objdump -d "$binary" | awk '/<main>:/ { getline; print $NF; exit }')" != endbr64 ]; then
+            fail "$program has no control-flow landing pad (endbr64) at main"
         fi
         report=$(hardening-check "${ignore_cfi[@]}" "$binary" 2>&1) ||
             fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
