@@ -134,8 +134,12 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
 
 template <Classifier classify>
 unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+    // The state is kept in a local of its own: the caller's could lie under
+    // any byte written, so the compiler would reload it after each write.
+    int current = state;
     for (std::size_t done = 0; done < n; done += kBlock)
-        out = NormalizeBlock<classify>(state, in + done, n - done < kBlock ? n - done : kBlock, out);
+        out = NormalizeBlock<classify>(current, in + done, n - done < kBlock ? n - done : kBlock, out);
+    state = current;
     return out;
 }
 
