@@ -9,15 +9,20 @@
 //  - text: the normalizing thread fills buffer `handedOver % kBuffers` while
 //    fewer than kBuffers pieces wait, and the digest thread empties them in
 //    the same order.
-// On one thread the same code reads when asked and digests each piece of
-// text as soon as it is handed over, in the one text buffer.
+// A thread that must wait for the other looks out for a while before it
+// sleeps (WaitForChange). On one thread the same code reads when asked and
+// digests each piece of text as soon as it is handed over, in the one text
+// buffer.
 #include "digest_pipeline.h"
 
 #include "md5.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -33,10 +38,17 @@ std::size_t textLength[kBuffers];
 
 MD5_CTX context;
 
+// How long a thread that waits for the other looks out for its news before
+// it goes to sleep.
+constexpr std::int64_t kLookOutNanoseconds = 200 * 1000;
+
 // Shared by the two threads, under `mutex`. POSIX threads rather than the
 // C++ library's keep the program free of libstdc++, and so small.
 pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+// Counts the broadcasts on `changed`: bumped under the mutex, and read
+// without it by a thread that looks out for a change.
+std::atomic<unsigned> changes{0};
 std::uint64_t piecesRead = 0;   // pieces of input read into the ring
 std::uint64_t piecesTaken = 0;  // of those, the pieces given back after normalizing
 bool reading = false;           // a thread is reading the next piece
@@ -50,6 +62,35 @@ bool abandoned = false;         // stop without digesting what waits
 // Only the normalizing thread uses these.
 pthread_t digester;
 bool threaded = false;
+
+// Tells the other thread that the shared state has changed. Called with the
+// mutex held.
+void Announce() {
+    changes.fetch_add(1, std::memory_order_relaxed);
+    pthread_cond_broadcast(&changed);
+}
+
+std::int64_t MonotonicNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000 * 1000 * 1000 + now.tv_nsec;
+}
+
+// Waits until the other thread announces a change. Called, and returns,
+// with the mutex held. It looks out for the change for a while before it
+// sleeps: the other thread's next piece is often ready sooner than a
+// sleeping processor wakes up again, above all in a virtual machine.
+// Yielding meanwhile leaves the processor to any other program that needs it.
+void WaitForChange() {
+    const unsigned seen = changes.load(std::memory_order_relaxed);
+    pthread_mutex_unlock(&mutex);
+    const std::int64_t deadline = MonotonicNanoseconds() + kLookOutNanoseconds;
+    while (changes.load(std::memory_order_relaxed) == seen && MonotonicNanoseconds() < deadline)
+        sched_yield();
+    pthread_mutex_lock(&mutex);
+    while (changes.load(std::memory_order_relaxed) == seen)
+        pthread_cond_wait(&changed, &mutex);
+}
 
 // Reads the next piece into the input ring. Called, and returns, with the
 // mutex held; the mutex is let go during the read itself.
@@ -72,7 +113,7 @@ void ReadNextPiece() {
     } else {
         readError = error;
     }
-    pthread_cond_broadcast(&changed);
+    Announce();
 }
 
 bool MayReadAhead() {
@@ -88,13 +129,13 @@ void *DigestAndReadAhead(void *) {
             MD5Update(&context, text[slot], static_cast<std::uint32_t>(textLength[slot]));
             pthread_mutex_lock(&mutex);
             digested++;
-            pthread_cond_broadcast(&changed);
+            Announce();
         } else if (textEnded) {
             break;
         } else if (MayReadAhead()) {
             ReadNextPiece();
         } else {
-            pthread_cond_wait(&changed, &mutex);
+            WaitForChange();
         }
     }
     pthread_mutex_unlock(&mutex);
@@ -104,7 +145,7 @@ void *DigestAndReadAhead(void *) {
 void StopDigestThread(bool &flag) {
     pthread_mutex_lock(&mutex);
     flag = true;
-    pthread_cond_broadcast(&changed);
+    Announce();
     pthread_mutex_unlock(&mutex);
     pthread_join(digester, nullptr);
     threaded = false;
@@ -136,7 +177,7 @@ long NextInput(const unsigned char *&piece) {
             break;
         }
         if (reading)
-            pthread_cond_wait(&changed, &mutex);
+            WaitForChange();
         else
             ReadNextPiece();
     }
@@ -147,7 +188,7 @@ long NextInput(const unsigned char *&piece) {
 void ReleaseInput() {
     pthread_mutex_lock(&mutex);
     piecesTaken++;
-    pthread_cond_broadcast(&changed);
+    Announce();
     pthread_mutex_unlock(&mutex);
 }
 
@@ -160,7 +201,7 @@ unsigned char *TextBuffer() {
     // several buffers, not for each.
     if (handedOver - digested == kBuffers) {
         while (handedOver - digested > kBuffers / 2)
-            pthread_cond_wait(&changed, &mutex);
+            WaitForChange();
     }
     unsigned char *buffer = text[handedOver % kBuffers];
     pthread_mutex_unlock(&mutex);
@@ -175,7 +216,7 @@ void DigestText(std::size_t length) {
     pthread_mutex_lock(&mutex);
     textLength[handedOver % kBuffers] = length;
     handedOver++;
-    pthread_cond_broadcast(&changed);
+    Announce();
     pthread_mutex_unlock(&mutex);
 }
 
