@@ -9,19 +9,19 @@
 #include "bits.h"
 #include "derived_tables.h"
 
-#include <array>
 #include <cstring>
 #include <utility>
 
 namespace {
 
-// One table step on an input byte; two bytes at `out` must be writable.
-// Returns the new end of the written text.
-inline unsigned char *Step(int &state, unsigned char c, unsigned char *out) {
+// One table step from `state` on an input byte, which leaves the next state
+// in `next`; two bytes at `out` must be writable. Returns the new end of the
+// written text.
+inline unsigned char *Step(int state, unsigned char c, unsigned char *out, int &next) {
     const std::uint32_t step = kByteStep.of[state * 256 + c];
     out[0] = static_cast<unsigned char>(step >> 16);
     out[1] = static_cast<unsigned char>(step >> 24);
-    state = static_cast<int>(step & 0xFF);
+    next = static_cast<int>(step & 0xFF);
     return out + (step >> 8 & 3);
 }
 
@@ -79,56 +79,65 @@ std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
     return stay | pairs | (pairs << 1);
 }
 
-// The states whose runs are written as they are; the others' are dropped.
-constexpr std::uint32_t MakeCopyingStates() {
-    std::uint32_t states = 0;
-    for (int s = 0; s < StateCount; s++)
-        if (kRunRules.of[s].copies)
-            states |= std::uint32_t{1} << s;
-    return states;
+// What the runs of one block share.
+struct BlockRuns {
+    const unsigned char *in;
+    std::size_t n;
+    BlockBytes block;
+    std::uint64_t run[StateCount];  // each state's positions, once found
+    std::uint32_t known;            // the states whose positions are in `run`
+};
+
+// Takes the run of `state` that starts at i, then the step on the byte that
+// ends it, if that byte is in the block, which leaves the next state in
+// `current`.
+template <int state>
+inline void TakeRun(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out) {
+    // A state's positions, once found, hold for its later runs in the
+    // block, unless one starts right after a detour byte of its own.
+    if (!(b.known >> state & 1) || (i > 0 && kDetourBytes.of[state * 256 + b.in[i - 1]])) {
+        b.run[state] = RunPositions<state>(b.block, i);
+        b.known |= std::uint32_t{1} << state;
+    }
+    const std::size_t length = CountTrailingOnes(b.run[state] >> i);
+    std::memcpy(out, b.in + i, kBlock);
+    if (kRunRules.of[state].copies)
+        out += length;
+    i += length;
+    if (i < b.n)
+        out = Step(state, b.in[i++], out, current);
 }
-constexpr std::uint32_t kCopyingStates = MakeCopyingStates();
 
-using RunPositionsFunction = std::uint64_t (*)(const BlockBytes &, std::size_t);
-
+// Takes the run of the current state, chosen by comparisons that the
+// compiler turns into one jump. Where the state would index a table of
+// functions, the processor would wait for each step's lookup before it
+// could start on the next run; a jump it predicts, and goes on.
 template <int... states>
-constexpr std::array<RunPositionsFunction, sizeof...(states)>
-MakeRunPositionsTable(std::integer_sequence<int, states...>) {
-    return {RunPositions<states>...};
+inline void TakeRunOf(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out,
+                      std::integer_sequence<int, states...>) {
+    (void)((current == states && (TakeRun<states>(b, current, i, out), true)) || ...);
 }
-constexpr auto kRunPositions = MakeRunPositionsTable(std::make_integer_sequence<int, StateCount>{});
 
 // Normalizes n <= 64 bytes; see Normalize for the slack on both sides.
 template <Classifier classify>
 unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
-    BlockBytes block;
-    classify(in, block);
+    BlockRuns b;
+    b.in = in;
+    b.n = n;
+    b.known = 0;
+    classify(in, b.block);
     // The guard for a short last block: the classifiers look at 64 bytes
     // whatever n is, and the bytes past n are taken out of every mask here,
     // before they could pair with a byte of the block.
     if (n < kBlock) {
         const std::uint64_t inBlock = (std::uint64_t{1} << n) - 1;
-        for (std::uint64_t &mask : block.steering)
+        for (std::uint64_t &mask : b.block.steering)
             mask &= inBlock;
-        block.others &= inBlock;
+        b.block.others &= inBlock;
     }
-    std::uint64_t run[StateCount];
-    std::uint32_t known = 0;
     std::size_t i = 0;
-    while (i < n) {
-        // A state's positions, once found, hold for its later runs in the
-        // block, unless one starts right after a detour byte of its own.
-        if (!(known >> state & 1) || (i > 0 && kDetourBytes.of[state * 256 + in[i - 1]])) {
-            run[state] = kRunPositions[state](block, i);
-            known |= std::uint32_t{1} << state;
-        }
-        const std::size_t length = CountTrailingOnes(run[state] >> i);
-        std::memcpy(out, in + i, kBlock);
-        out += (kCopyingStates >> state & 1) ? length : 0;
-        i += length;
-        if (i < n)
-            out = Step(state, in[i++], out);
-    }
+    while (i < n)
+        TakeRunOf(b, state, i, out, std::make_integer_sequence<int, StateCount>{});
     return out;
 }
 
