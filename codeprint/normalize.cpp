@@ -108,10 +108,11 @@ inline void TakeRun(BlockRuns &b, int &current, std::size_t &i, unsigned char *&
         out = Step(state, b.in[i++], out, current);
 }
 
-// Takes the run of the current state, chosen by comparisons that the
-// compiler turns into one jump. Where the state would index a table of
-// functions, the processor would wait for each step's lookup before it
-// could start on the next run; a jump it predicts, and goes on.
+// Takes the run of the current state in that state's own code, reached
+// through comparisons that the compiler turns into one jump. There the state
+// is a constant, so nothing in the run waits for the table step that chose
+// it: the processor predicts the jump and goes on while the step's lookup is
+// still under way. A table of functions indexed by the state was slower.
 template <int... states>
 inline void TakeRunOf(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out,
                       std::integer_sequence<int, states...>) {
