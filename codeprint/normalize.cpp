@@ -55,11 +55,8 @@ std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
     std::uint64_t positions = (chains & ~((afterOddLength & ~back) >> 1)) | (afterOddLength & back);
     // A sequence that reaches the end of the block and has odd length there
     // waits for the next block's first byte.
-    if (chains >> 63) {
-        const int start = 64 - static_cast<int>(CountLeadingOnes(chains));
-        if ((64 - start) % 2 == 1)
-            positions &= ~(std::uint64_t{1} << 63);
-    }
+    if (CountLeadingOnes(chains) % 2 == 1)
+        positions &= ~(std::uint64_t{1} << 63);
     return positions;
 }
 
