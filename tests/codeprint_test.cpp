@@ -170,16 +170,23 @@ TEST(Codeprint, PairsStraddlingEachBoundary) {
     }
 }
 
+// n bytes drawn from letters, blanks and the bytes that open comments,
+// literals, escapes and line continuations.
+std::string SourceLikeText(std::mt19937 &random, size_t n) {
+    const char bytes[] = "ab /*\n\"'\\";
+    std::string text(n, 'a');
+    for (char &c : text)
+        c = bytes[random() % (sizeof bytes - 1)];
+    return text;
+}
+
 // Inputs that end just before, at and just after the first read's end, where
 // the second thread starts, and the buffer ring's size.
 TEST(Codeprint, LengthsAroundTheThreadThresholdAndTheRing) {
     std::mt19937 random(3);
-    const char bytes[] = "ab /*\n\"'\\";
     for (size_t n : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{131072},
                      size_t{8 * 65536 - 1}, size_t{8 * 65536 + 1}, size_t{3000000}}) {
-        std::string input(n, 'a');
-        for (char &c : input)
-            c = bytes[random() % (sizeof bytes - 1)];
+        const std::string input = SourceLikeText(random, n);
         EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << n;
     }
 }
@@ -303,10 +310,7 @@ TEST(Codeprint, InputLargerThan512MiB) {
 // larger than a read: however the reads cut it, the fingerprint is the same.
 TEST(Codeprint, PipeDeliveringOddPieces) {
     std::mt19937 random(5);
-    const char bytes[] = "ab /*\n\"'\\";
-    std::string input(2500000, 'a');
-    for (char &c : input)
-        c = bytes[random() % (sizeof bytes - 1)];
+    const std::string input = SourceLikeText(random, 2500000);
     const Outcome run = CodeprintFromPipe([&](int fd) {
         const size_t pieces[] = {1, 7, 64, 63, 65, 4093, 65537, 333, 131072, 2};
         for (size_t sent = 0, k = 0; sent < input.size(); k++) {
