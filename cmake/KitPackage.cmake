@@ -25,6 +25,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
+# `cmake --install` leaves compressing the manual pages and adding a
+# copyright file and a changelog to a distribution's own tools; the package
+# made here does that itself, in its staging folder, and only for a release
+# that NEWS.md records.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/KitDebianFiles.cmake)
+set(CPACK_KIT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_KIT_RELEASED ${KIT_RELEASED})
+set(CPACK_KIT_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man1)
+set(CPACK_KIT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+
 # `cpack --config CPackSourceConfig.cmake` packs the sources alone.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES

@@ -2,6 +2,9 @@
 // freshtag: prints one fresh random identifier, a version-4 UUID in its
 // canonical lowercase text form.
 #include <boost/random/mersenne_twister.hpp>
+// Boost 1.86 and later seed through std::random_device and no longer bring
+// in entropy_error with the generator, though older ones still throw it.
+#include <boost/uuid/entropy_error.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>

@@ -157,19 +157,21 @@ TEST(Client, SocketIsBoundToLoopbackOnly) {
 
 Invocation ClientWithFaults(std::vector<std::string> settings) {
     Invocation how = Client();
-    how.extraEnv = std::move(settings);
-    how.extraEnv.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
-    // In a sanitizer build the shim is loaded ahead of the sanitizer's runtime.
-    how.extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    how.faults = std::move(settings);
+    return how;
+}
+
+// The client with every descriptor taken, so that no socket can be made.
+Invocation ClientWithoutDescriptors() {
+    Invocation how = ClientWithFaults({"KIT_FILL_DESCRIPTORS=1"});
+    how.fileLimit = 64;
+    // A sanitizer's leak check at exit would need a descriptor of its own.
+    how.extraEnv = {"ASAN_OPTIONS=detect_leaks=0"};
     return how;
 }
 
 TEST(Client, SocketCannotBeCreated) {
-    // A sanitizer's leak check at exit would need a descriptor of its own.
-    Invocation how = ClientWithFaults(
-        {"KIT_FILL_DESCRIPTORS=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-    how.fileLimit = 64;
-    const Outcome run = RunProgram(how);
+    const Outcome run = RunProgram(ClientWithoutDescriptors());
     EXPECT_EQ(run.out, "Could not create tcp socket.");
     EXPECT_EQ(run.status, 255);
 }
@@ -251,9 +253,7 @@ TEST(Client, FailedWriteIsAFailure) {
             EXPECT_EQ(run.err.rfind("client: write error: ", 0), 0u) << c.what << ": " << run.err;
     }
 
-    Invocation noSocket = ClientWithFaults(
-        {"KIT_FILL_DESCRIPTORS=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-    noSocket.fileLimit = 64;
+    Invocation noSocket = ClientWithoutDescriptors();
     noSocket.stdoutPath = "/dev/full";
     const Outcome run = RunProgram(noSocket);
     EXPECT_EQ(run.status, 255);

@@ -333,8 +333,7 @@ TEST(Codeprint, ReadErrorPartWay) {
         Invocation how;
         how.argv = {CODEPRINT_PATH};
         how.input = std::string(4000000, 'x');
-        how.extraEnv = {"KIT_READ_FAIL_AFTER=" + std::to_string(failAfter), "LD_PRELOAD=" FAULT_SHIM_PATH,
-                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+        how.faults = {"KIT_READ_FAIL_AFTER=" + std::to_string(failAfter)};
         const Outcome run = RunProgram(how);
         EXPECT_EQ(run.status, 1) << failAfter;
         EXPECT_EQ(run.out, "") << failAfter;

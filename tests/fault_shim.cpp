@@ -5,12 +5,16 @@
 //                               that the limit allows is taken
 //   KIT_POLL_FAIL_AT=N          the N-th poll call fails with ENOMEM
 //   KIT_POLL_NOT_READABLE_AT=N  the N-th poll call reports POLLERR alone
+//   KIT_POLL_ADD_ERROR=1        every poll call that reports a descriptor
+//                               ready also reports POLLERR on it
 //   KIT_FAIL_GETRANDOM=1        getrandom fails with EIO
 //   KIT_READ_FAIL_AFTER=N       reads of standard input fail with EIO once
 //                               N bytes have been read
+//   KIT_FAIL_THREAD_START=1     pthread_create fails with EAGAIN
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -43,11 +47,15 @@ __attribute__((constructor)) static void FillDescriptors() {
 
 namespace {
 
+// poll and __poll_chk are one family of calls, and so are read and
+// __read_chk: each family has one count, whichever entry a build calls.
+int pollCalls = 0;
+long stdinDelivered = 0;
+
 // Fails the poll calls that the settings name; else calls `poll`.
 template <typename Poll>
 int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
-    static int calls = 0;
-    calls++;
+    const int calls = ++pollCalls;
     if (calls == Setting("KIT_POLL_FAIL_AT")) {
         errno = ENOMEM;
         return -1;
@@ -58,7 +66,13 @@ int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
         fds[0].revents = POLLERR;
         return 1;
     }
-    return poll();
+    const int ready = poll();
+    if (ready > 0 && Setting("KIT_POLL_ADD_ERROR")) {
+        for (nfds_t i = 0; i < count; i++)
+            if (fds[i].revents != 0)
+                fds[i].revents |= POLLERR;
+    }
+    return ready;
 }
 
 } // namespace
@@ -93,16 +107,15 @@ namespace {
 template <typename Read>
 ssize_t ReadOrFail(int fd, Read read) {
     static const long failAfter = Setting("KIT_READ_FAIL_AFTER");
-    static long delivered = 0;
     if (fd != 0 || failAfter <= 0)
         return read();
-    if (delivered >= failAfter) {
+    if (stdinDelivered >= failAfter) {
         errno = EIO;
         return -1;
     }
     const ssize_t n = read();
     if (n > 0)
-        delivered += n;
+        stdinDelivered += n;
     return n;
 }
 
@@ -118,4 +131,13 @@ extern "C" ssize_t __read_chk(int fd, void *buffer, size_t length, size_t size) 
     using ReadChk = ssize_t (*)(int, void *, size_t, size_t);
     static const ReadChk real = Real<ReadChk>("__read_chk");
     return ReadOrFail(fd, [&] { return real(fd, buffer, length, size); });
+}
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
+                              void *(*start)(void *), void *argument) {
+    if (Setting("KIT_FAIL_THREAD_START"))
+        return EAGAIN;
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Create real = Real<Create>("pthread_create");
+    return real(thread, attributes, start, argument);
 }

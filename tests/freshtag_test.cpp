@@ -3,6 +3,7 @@
 // randomness, and its failures.
 #include "run_program.h"
 
+#include <boost/version.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/syscall.h>
@@ -112,7 +113,12 @@ TEST(Freshtag, FailedWriteIsAFailure) {
     EXPECT_EQ(closedRun.err.rfind("freshtag: write error: ", 0), 0u) << closedRun.err;
 }
 
-TEST(Freshtag, NoEntropyIsAFailure) {
+// Whether the library can seed its engine when getrandom fails is its own
+// affair: up to Boost 1.85 it raises an error, from 1.86 on it seeds through
+// std::random_device, which may draw on other sources. Either way the
+// program gives an identifier with status 0, or a reason and status 1 with
+// nothing on standard output; never status 0 without an identifier.
+TEST(Freshtag, WithoutGetrandomAnIdentifierOrAReason) {
     Invocation how;
     how.argv = {FRESHTAG_PATH};
     how.deniedSyscall = SYS_getrandom;
@@ -125,12 +131,21 @@ TEST(Freshtag, NoEntropyIsAFailure) {
         // Under an emulator no kernel filter can be set up for the program;
         // its call into the C library fails instead.
         how.deniedSyscall = -1;
-        how.extraEnv = {"LD_PRELOAD=" FAULT_SHIM_PATH, "KIT_FAIL_GETRANDOM=1"};
+        how.faults = {"KIT_FAIL_GETRANDOM=1"};
         run = RunProgram(how);
     }
+    if (run.status == 0) {
+        EXPECT_EQ(LayoutFault(run.out), "") << run.out;
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("freshtag: ", 0), 0u) << run.err;
+    }
+#if BOOST_VERSION < 108600
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "freshtag: getrandom: Input/output error\n");
+#endif
 }
 
 } // namespace

@@ -32,51 +32,84 @@ for program in "${programs[@]}"; do
 done
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
-doc=$work/prefix/share/doc/codeprint-kit
 for program in "${programs[@]}"; do
     [ -x "$work/prefix/bin/$program" ] || fail "install put no bin/$program"
-    installed=$work/prefix/share/man/man1/$program.1.gz
-    # gzip -9n: the same bytes as compressing the page again, with no name
-    # or time stamp in the header.
-    if ! gzip -9n -c "$build_dir/$program/$program.1" | cmp -s - "$installed"; then
-        fail "man1/$program.1.gz is missing or not the page compressed with gzip -9n"
-    fi
+    # Plain pages: compressing them is the packaging tool's job.
+    cmp -s "$build_dir/$program/$program.1" "$work/prefix/share/man/man1/$program.1" ||
+        fail "install put no man1/$program.1 as built"
 done
 [ ! -e "$work/prefix/bin/standin-daemon" ] || fail "the stand-in daemon must not be installed"
+
+# Hardening, as Debian checks it, of what applies to this processor, unless
+# the build was made without it on purpose.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+start_files=$("$compiler" -print-file-name=Scrt1.o)
+# has_note PATTERN: the C library's start files carry this property note;
+# without it no program linked with them can.
+has_note() { readelf -n "$start_files" 2>/dev/null | grep -q "$1"; }
+# first_instruction PROGRAM: the mnemonic that main starts with.
+first_instruction() { objdump -d "$1" | awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1]; exit }'; }
+if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ]; then
+    machine=$(uname -m)
+    skip=()
+    landing_pad=""
+    case $machine in
+    x86_64 | i?86)
+        if ! has_note 'x86 feature: IBT'; then
+            echo "packaging: control-flow integrity not asked of hardening-check: $start_files has no IBT note; main's landing pad is checked instead"
+            skip+=(--nocfprotection)
+            landing_pad='^endbr(64|32)$'
+        fi ;;
+    *)
+        echo "packaging: control-flow integrity (x86 only) not asked of hardening-check on $machine"
+        skip+=(--nocfprotection) ;;
+    esac
+    # Only Debian 13's hardening-check and later know branch protection.
+    if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+        case $machine in
+        aarch64)
+            if ! has_note 'AArch64 feature: BTI'; then
+                echo "packaging: branch protection not asked of hardening-check: $start_files has no BTI note; main's first instruction is checked instead"
+                skip+=(--nobranchprotection)
+                landing_pad='^(bti|paciasp|pacibsp)$'
+            fi ;;
+        *)
+            echo "packaging: branch protection (arm64 only) not asked of hardening-check on $machine"
+            skip+=(--nobranchprotection) ;;
+        esac
+    fi
+    for program in "${programs[@]}"; do
+        binary=$work/prefix/bin/$program
+        if [ -n "$landing_pad" ] && ! [[ $(first_instruction "$binary") =~ $landing_pad ]]; then
+            fail "$program's main does not start with a landing pad ($(first_instruction "$binary"))"
+        fi
+        report=$(hardening-check "${skip[@]}" "$binary" 2>&1) ||
+            fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
+    done
+fi
+
+# The Debian package compresses the pages and adds the licence and the
+# release notes as Debian keeps them.
+cpack_log=$work/cpack.log
+(cd "$build_dir" && cpack -G DEB -B "$work/package" >"$cpack_log" 2>&1) ||
+    { fail "cpack could not make the Debian package:"; cat "$cpack_log" >&2; exit 1; }
+deb=$(ls "$work"/package/*.deb)
+dpkg-deb -x "$deb" "$work/unpacked"
+listing=$(dpkg-deb -c "$deb")
+doc=$work/unpacked/usr/share/doc/codeprint-kit
+for program in "${programs[@]}"; do
+    grep -q " ./usr/bin/$program\$" <<<"$listing" || fail "package lacks usr/bin/$program"
+    # gzip -9n: the same bytes as compressing the page again, with no name
+    # or time stamp in the header.
+    if ! gzip -9n -c "$build_dir/$program/$program.1" | cmp -s - "$work/unpacked/usr/share/man/man1/$program.1.gz"; then
+        fail "package's man1/$program.1.gz is missing or not the page compressed with gzip -9n"
+    fi
+done
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
     fail "doc/codeprint-kit/copyright is not in Debian's machine-readable format"
 grep -q '^License: MIT$' "$doc/copyright" || fail "doc/codeprint-kit/copyright names no MIT licence"
 zcat "$doc/changelog.gz" | head -n 1 | grep -q "^codeprint-kit ($version) " ||
     fail "doc/codeprint-kit/changelog.gz does not start with release $version"
-
-# Hardening, as Debian checks it, unless the build was made without on
-# purpose. The C library's start files of Debian 12 carry no control-flow
-# (CET) mark, so no program linked here can carry one; there it is enough
-# that the kit's own code has the landing pads.
-if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ]; then
-    ignore_cfi=()
-    if ! readelf -n "$(gcc -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'x86 feature: IBT'; then
-        ignore_cfi=(--nocfprotection)
-    fi
-    for program in "${programs[@]}"; do
-        binary=$work/prefix/bin/$program
-        # The start files bring landing pads of their own: look at main's.
-        if [ ${#ignore_cfi[@]} -gt 0 ] && [ "$(uname -m)" = x86_64 ] &&
-            [ "$(objdump -d "$binary" | awk '/<main>:/ { getline; print $NF; exit }')" != endbr64 ]; then
-            fail "$program has no control-flow landing pad (endbr64) at main"
-        fi
-        report=$(hardening-check "${ignore_cfi[@]}" "$binary" 2>&1) ||
-            fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
-    done
-fi
-
-(cd "$build_dir" && cpack -G DEB -B "$work/package" >/dev/null 2>&1)
-deb=$(ls "$work"/package/*.deb)
-listing=$(dpkg-deb -c "$deb")
-for program in "${programs[@]}"; do
-    grep -q " ./usr/bin/$program\$" <<<"$listing" || fail "package lacks usr/bin/$program"
-    grep -q " ./usr/share/man/man1/$program.1.gz\$" <<<"$listing" || fail "package lacks man1/$program.1.gz"
-done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "package declares no dependency on libc6: '$depends'"
 grep -q 'libstdc++6' <<<"$depends" || fail "package declares no dependency on libstdc++6: '$depends'"
@@ -90,15 +123,14 @@ if [ "$contact" = "codeprint kit maintainers <maintainers@localhost>" ]; then
 fi
 [ -z "$lintian_report" ] || fail "lintian: $lintian_report"
 
-dpkg-deb -x "$deb" "$work/unpacked"
 printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/codeprint")
 [ "$printed" = 0cc9cd4dd26c5137b675a0d819cb9ab0 ] || fail "packaged codeprint printed '$printed'"
 "$work/unpacked/usr/bin/freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
     fail "packaged freshtag printed no identifier"
 
 # The source package: the sources, without any build folder or history.
-(cd "$build_dir" && cpack --config CPackSourceConfig.cmake -B "$work/source" >/dev/null 2>&1) ||
-    fail "cpack could not make the source package"
+(cd "$build_dir" && cpack --config CPackSourceConfig.cmake -B "$work/source" >"$cpack_log" 2>&1) ||
+    { fail "cpack could not make the source package:"; cat "$cpack_log" >&2; exit 1; }
 sources=$(tar -tzf "$work"/source/*.tar.gz)
 grep -q '/codeprint/md5\.h$' <<<"$sources" || fail "the source package lacks codeprint/md5.h"
 if grep -qE '/(build|\.git)/' <<<"$sources"; then

@@ -4,6 +4,7 @@
 #include "emulator.h"
 #include "loopback.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -111,6 +112,45 @@ bool DenySyscall(long number) {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+std::string NameOf(const std::string &entry) { return entry.substr(0, entry.find('=')); }
+
+std::string ValueOf(const std::string &entry) {
+    const std::size_t equals = entry.find('=');
+    return equals == std::string::npos ? "" : entry.substr(equals + 1);
+}
+
+// The fault shim's settings, which a test sets or leaves unset on purpose.
+bool IsTestsOwn(const std::string &name) { return name.rfind("KIT_", 0) == 0; }
+
+// ASAN_OPTIONS, TSAN_OPTIONS, UBSAN_OPTIONS, ...
+bool IsSanitizerOptions(const std::string &name) {
+    const std::string suffix = "SAN_OPTIONS";
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// `inherited` with the `added` entries merged in (see Launch).
+std::vector<std::string> Merged(const std::vector<std::string> &inherited,
+                                const std::vector<std::string> &added) {
+    std::vector<std::string> env;
+    for (const std::string &entry : inherited)
+        if (!IsTestsOwn(NameOf(entry)))
+            env.push_back(entry);
+    for (const std::string &entry : added) {
+        const std::string name = NameOf(entry);
+        auto same = std::find_if(env.begin(), env.end(),
+                                 [&](const std::string &e) { return NameOf(e) == name; });
+        if (same == env.end())
+            env.push_back(entry);
+        else if (name == "LD_PRELOAD")
+            *same = name + "=" + ValueOf(entry) + ":" + ValueOf(*same);
+        else if (IsSanitizerOptions(name))
+            *same += ":" + ValueOf(entry);
+        else
+            *same = entry;
+    }
+    return env;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const Invocation &how, int in, int out, int err,
                              char *const *argv, char *const *envp) {
@@ -140,14 +180,35 @@ bool DenySyscall(long number) {
 
 } // namespace
 
+std::vector<char *> CStrings(const std::vector<std::string> &strings) {
+    std::vector<char *> pointers;
+    for (const std::string &s : strings)
+        pointers.push_back(const_cast<char *>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv) {
     static const char *const emulator[] = {KIT_EMULATOR_ARGS nullptr};
-    if (emulator[0] == nullptr)
-        return {argv, extraEnv};
     Launch launch;
+    for (char **e = environ; *e; e++)
+        launch.env.push_back(*e);
+    if (emulator[0] == nullptr) {
+        launch.argv = argv;
+        launch.env = Merged(launch.env, extraEnv);
+        return launch;
+    }
     for (const char *const *arg = emulator; *arg; arg++)
         launch.argv.push_back(*arg);
-    for (const std::string &entry : extraEnv) {
+    // What this process inherited and the emulator keeps for itself: a
+    // preloaded library for this processor would not even load there.
+    for (const std::string &entry : launch.env) {
+        if (IsTestsOwn(NameOf(entry)) || NameOf(entry) == "LD_PRELOAD") {
+            launch.argv.push_back("-U");
+            launch.argv.push_back(NameOf(entry));
+        }
+    }
+    for (const std::string &entry : Merged({}, extraEnv)) {
         launch.argv.push_back("-E");
         launch.argv.push_back(entry);
     }
@@ -174,18 +235,17 @@ Outcome RunProgram(const Invocation &how) {
     const Descriptor out(how.stdoutPath.empty() ? TemporaryFile() : OpenOrThrow(how.stdoutPath, O_WRONLY));
     const Descriptor err(TemporaryFile());
 
-    const Launch launch = PrepareLaunch(how.argv, how.extraEnv);
-    std::vector<char *> argv;
-    for (const std::string &arg : launch.argv)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    // The added entries come first, so that they win over inherited ones.
-    std::vector<char *> envp;
-    for (const std::string &entry : launch.extraEnv)
-        envp.push_back(const_cast<char *>(entry.c_str()));
-    for (char **e = environ; *e; e++)
-        envp.push_back(*e);
-    envp.push_back(nullptr);
+    std::vector<std::string> extraEnv = how.extraEnv;
+    if (!how.faults.empty()) {
+        extraEnv.insert(extraEnv.end(), how.faults.begin(), how.faults.end());
+        extraEnv.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
+        // In a sanitizer build the shim is loaded ahead of the sanitizer's
+        // runtime, which would refuse to start.
+        extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    }
+    const Launch launch = PrepareLaunch(how.argv, extraEnv);
+    const std::vector<char *> argv = CStrings(launch.argv);
+    const std::vector<char *> envp = CStrings(launch.env);
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();

@@ -15,6 +15,8 @@ struct Invocation {
     bool closeStdin = false;             // start with descriptor 0 closed
     bool closeStdout = false;            // start with descriptor 1 closed
     std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
+    std::vector<std::string> faults;     // when set, the fault shim is preloaded with
+                                         // these settings (see fault_shim.cpp)
     int fileLimit = -1;                  // when set, the limit on open descriptors
     enum class Network {
         Host,        // this machine's network
@@ -31,14 +33,21 @@ struct Outcome {
     double seconds = 0;
 };
 
-// How to start a program on this machine: in a cross build through the
-// emulator, which is then also told the added environment entries, as they
-// are meant for the program and not for the emulator.
+// How to start a program on this machine, and its environment: this
+// process's with the added entries. An inherited LD_PRELOAD (eatmydata,
+// fakeroot) is kept behind an added one, so that both load; sanitizer
+// options are joined, the added ones last, so that they win; the fault
+// shim's settings (KIT_*) come from the test alone. In a cross build the
+// program starts through the emulator, which is told the program's
+// environment, as it is meant for the program and not for the emulator.
 struct Launch {
     std::vector<std::string> argv;
-    std::vector<std::string> extraEnv;
+    std::vector<std::string> env;
 };
 Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv);
+
+// The strings as the null-terminated array that execve and posix_spawn take.
+std::vector<char *> CStrings(const std::vector<std::string> &strings);
 
 // Status 126 means that the limits or the namespace could not be set up.
 Outcome RunProgram(const Invocation &how);

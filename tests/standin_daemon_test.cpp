@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 // The daemon running in the background, its standard output on a pipe.
@@ -33,11 +31,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         const Launch launch = PrepareLaunch({STANDIN_DAEMON_PATH}, {});
-        std::vector<char *> argv;
-        for (const std::string &arg : launch.argv)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        const std::vector<char *> argv = CStrings(launch.argv);
+        const std::vector<char *> envp = CStrings(launch.env);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
