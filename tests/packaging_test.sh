@@ -78,6 +78,14 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
             skip+=(--nobranchprotection) ;;
         esac
     fi
+    # The kit's fortifiable calls are printf's and read's. With C libraries
+    # before glibc 2.40, clang fortifies neither: try the compiler on one.
+    printf '#include <cstdio>\nint main(int, char **argv) { std::printf("%%s", argv[0]); }\n' > "$work/fortify.cpp"
+    "$compiler" -O2 -D_FORTIFY_SOURCE=2 "$work/fortify.cpp" -o "$work/fortify"
+    if ! nm -D "$work/fortify" | grep -q __printf_chk; then
+        echo "packaging: fortified functions not asked of hardening-check: $compiler does not fortify printf with this C library"
+        skip+=(--nofortify)
+    fi
     for program in "${programs[@]}"; do
         binary=$work/prefix/bin/$program
         if [ -n "$landing_pad" ] && ! [[ $(first_instruction "$binary") =~ $landing_pad ]]; then
