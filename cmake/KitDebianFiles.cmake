@@ -36,3 +36,5 @@ file(COPY ${CPACK_KIT_SOURCE_DIR}/packaging/copyright DESTINATION ${doc})
 kit_run(bash ${CPACK_KIT_SOURCE_DIR}/packaging/news-to-changelog.sh ${CPACK_KIT_SOURCE_DIR}/NEWS.md
         ${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_CONTACT} OUTPUT_FILE ${doc}/changelog)
 kit_run(gzip -9n ${doc}/changelog)
+# Whatever the umask of the build.
+file(CHMOD ${doc}/copyright ${doc}/changelog.gz PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -46,9 +46,9 @@ compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt"
 start_files=$("$compiler" -print-file-name=Scrt1.o)
 # has_note PATTERN: the C library's start files carry this property note;
 # without it no program linked with them can.
-has_note() { readelf -n "$start_files" 2>/dev/null | grep -q "$1"; }
+has_note() { grep -q "$1" <<<"$(readelf -n "$start_files" 2>/dev/null)"; }
 # first_instruction PROGRAM: the mnemonic that main starts with.
-first_instruction() { objdump -d "$1" | awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1]; exit }'; }
+first_instruction() { objdump -d --disassemble=main "$1" | awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1] }'; }
 if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ]; then
     machine=$(uname -m)
     skip=()
@@ -65,7 +65,7 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
         skip+=(--nocfprotection) ;;
     esac
     # Only Debian 13's hardening-check and later know branch protection.
-    if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+    if grep -q -- --nobranchprotection <<<"$(hardening-check --help 2>&1)"; then
         case $machine in
         aarch64)
             if ! has_note 'AArch64 feature: BTI'; then
@@ -82,7 +82,7 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
     # before glibc 2.40, clang fortifies neither: try the compiler on one.
     printf '#include <cstdio>\nint main(int, char **argv) { std::printf("%%s", argv[0]); }\n' > "$work/fortify.cpp"
     "$compiler" -O2 -D_FORTIFY_SOURCE=2 "$work/fortify.cpp" -o "$work/fortify"
-    if ! nm -D "$work/fortify" | grep -q __printf_chk; then
+    if ! grep -q __printf_chk <<<"$(nm -D "$work/fortify")"; then
         echo "packaging: fortified functions not asked of hardening-check: $compiler does not fortify printf with this C library"
         skip+=(--nofortify)
     fi
