@@ -12,9 +12,6 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64)
 
 declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu [arm64]=g++-aarch64-linux-gnu)
-# As in cmake/toolchains/: qemu-i386 hangs when a dynamically linked program
-# starts a thread, so there codeprint is pinned to one processor.
-declare -A emulator=([i386]="taskset -c 0 qemu-i386" [s390x]=qemu-s390x [arm64]=qemu-aarch64)
 packages=(qemu-user googletest)
 for target in "${targets[@]}"; do
     [ -n "${compiler[$target]:-}" ] || { echo "cross: unknown target '$target'" >&2; exit 1; }
@@ -54,22 +51,35 @@ for target in "${targets[@]}"; do
     build=build/cross-$target
     echo "== $target: build"
     start=$SECONDS
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIT_WARNINGS_AS_ERRORS=ON \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$target.cmake" >/dev/null
     cmake --build "$build"
     echo "== $target: tests"
     ctest --test-dir "$build" --output-on-failure || failures=$((failures + 1))
 
     echo "== $target: fingerprints against this machine's"
+    # Through the emulator as the toolchain file sets it up for the tests.
+    compare_fingerprints "$target" "$build/run-on-target" "$build/codeprint/codeprint"
     sysroot=/usr/${compiler[$target]#g++-}
-    read -ra run_there <<<"${emulator[$target]} -L $sysroot"
-    compare_fingerprints "$target" "${run_there[@]}" "$build/codeprint/codeprint"
     # A 32-bit x86 program also runs natively here when the kernel allows,
     # and there codeprint takes its two-thread path.
     native=("$sysroot/lib/ld-linux.so.2" --library-path "$sysroot/lib")
     if [ "$target" = i386 ] && "${native[@]}" "$build/codeprint/codeprint" < /dev/null >/dev/null 2>&1; then
         echo "== $target: fingerprints, run natively"
         compare_fingerprints "$target (native)" "${native[@]}" "$build/codeprint/codeprint"
+    fi
+    if [ "$target" = arm64 ]; then
+        # Branch protection, where it can be seen: the cross C library's
+        # start files carry no BTI note, so the programs cannot either, but
+        # their main must start with a landing pad.
+        for program in freshtag codeprint client; do
+            first=$(aarch64-linux-gnu-objdump -d --disassemble=main "$build/$program/$program" |
+                awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1] }')
+            if ! [[ $first =~ ^(bti|paciasp|pacibsp)$ ]]; then
+                echo "FAIL: $program's main starts with '$first' on arm64, no branch protection" >&2
+                failures=$((failures + 1))
+            fi
+        done
     fi
     echo "== $target: done in $((SECONDS - start)) s"
 done

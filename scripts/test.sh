@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the kit and runs the whole test suite. The optional first argument
-# names a CMake preset: release (the default), debug, sanitize or tsan; any
-# further arguments go to ctest (for example -R Codeprint).
+# names a CMake preset: release (the default), clang, debug, sanitize or
+# tsan; any further arguments go to ctest (for example -R Codeprint).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
 shift $(($# > 0 ? 1 : 0))
 
-bash scripts/setup.sh
+if [ "$preset" = clang ]; then bash scripts/setup.sh clang; else bash scripts/setup.sh; fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" --output-on-failure "$@"
