@@ -10,7 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "close_stdout.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,9 +126,8 @@ int Run() {
 // stays synchronized with stdio and writes through it, so stdout's error
 // flag covers both.
 int FinishOutput(int status) {
-    const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno;
-    if (flushed && !std::ferror(stdout))
+    const int error = CloseStdout();
+    if (error == 0)
         return status;
     std::fprintf(stderr, "client: write error: %s\n", std::strerror(error));
     return status == 0 ? EXIT_FAILURE : status;

@@ -6,6 +6,7 @@
 // Past the first read, and where it may run on two processors, it digests on
 // a second thread, which also reads ahead when it has nothing to digest,
 // while this one normalizes.
+#include "close_stdout.h"
 #include "digest_pipeline.h"
 #include "normalize.h"
 
@@ -74,7 +75,7 @@ int main() {
     for (unsigned char byte : digest)
         std::printf("%02x", byte);
     std::putchar('\n');
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        Fail("write error", errno);
+    if (const int error = CloseStdout())
+        Fail("write error", error);
     return 0;
 }

@@ -9,7 +9,8 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
-#include <cerrno>
+#include "close_stdout.h"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -42,9 +43,10 @@ int main() {
         return 1;
     std::cout << id << std::endl;
     // A caller that captures the identifier must never get an empty one with
-    // status 0, so a failed write is a failure.
-    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "freshtag: write error: %s\n", std::strerror(errno));
+    // status 0, so a failed write is a failure. The standard output stream
+    // writes through stdio, whose error flag covers it.
+    if (const int error = CloseStdout()) {
+        std::fprintf(stderr, "freshtag: write error: %s\n", std::strerror(error));
         return 1;
     }
     return 0;

@@ -224,17 +224,21 @@ TEST(Client, FailedWriteIsAFailure) {
         const char *what;
         bool answer;           // whether the daemon answers, or stays silent
         bool closed;           // standard output closed, or /dev/full
+        bool lineBuffered;     // each line written (and failed) at its end
         const char *reason;    // nullptr: the reason depends on the descriptor
     };
     const Case cases[] = {
-        {"acknowledgement into a full device", true, false, "No space left on device"},
-        {"time-outs into a full device", false, false, "No space left on device"},
+        {"acknowledgement into a full device", true, false, false, "No space left on device"},
+        {"time-outs into a full device", false, false, false, "No space left on device"},
+        {"line-buffered time-outs into a full device", false, false, true, "No space left on device"},
         // With descriptor 1 closed, the socket may be given that number, and
         // writes then fail for the socket's own reason.
-        {"acknowledgement into a closed descriptor", true, true, nullptr},
-        {"time-outs into a closed descriptor", false, true, nullptr},
+        {"acknowledgement into a closed descriptor", true, true, false, nullptr},
+        {"time-outs into a closed descriptor", false, true, false, nullptr},
     };
     for (const Case &c : cases) {
+        if (c.lineBuffered && RunsUnderEmulator())
+            continue;
         FakeDaemon daemon;
         REQUIRE_PORT(daemon);
         daemon.Serve([&](const sockaddr_in &client) {
@@ -244,6 +248,7 @@ TEST(Client, FailedWriteIsAFailure) {
         Invocation how = Client();
         how.closeStdout = c.closed;
         how.stdoutPath = c.closed ? "" : "/dev/full";
+        how.lineBuffered = c.lineBuffered;
         const Outcome run = RunProgram(how);
         daemon.Finish();
         EXPECT_EQ(run.status, 1) << c.what;

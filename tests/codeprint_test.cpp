@@ -222,22 +222,32 @@ TEST(Codeprint, ReadErrorIsAFailure) {
     EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
 }
 
+// A fingerprint that cannot be written is a failure: into a full device,
+// whether the failure comes at the last flush or already at the line end of
+// a line-buffered stream, and into a closed descriptor.
 TEST(Codeprint, WriteErrorIsAFailure) {
-    Invocation full;
-    full.argv = {CODEPRINT_PATH};
-    full.input = "int x;";
-    full.stdoutPath = "/dev/full";
-    const Outcome run = RunProgram(full);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("codeprint: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-
-    Invocation closed = full;
-    closed.stdoutPath.clear();
-    closed.closeStdout = true;
-    const Outcome closedRun = RunProgram(closed);
-    EXPECT_EQ(closedRun.status, 1);
-    EXPECT_EQ(closedRun.err.rfind("codeprint: ", 0), 0u) << closedRun.err;
+    const struct {
+        const char *what;
+        bool closed;
+        bool lineBuffered;
+    } cases[] = {{"full device", false, false}, {"line-buffered full device", false, true},
+                 {"closed descriptor", true, false}};
+    for (const auto &c : cases) {
+        if (c.lineBuffered && RunsUnderEmulator())
+            continue;
+        Invocation how;
+        how.argv = {CODEPRINT_PATH};
+        how.input = "int x;";
+        how.closeStdout = c.closed;
+        how.stdoutPath = c.closed ? "" : "/dev/full";
+        how.lineBuffered = c.lineBuffered;
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.status, 1) << c.what;
+        if (c.closed)
+            EXPECT_EQ(run.err.rfind("codeprint: write error: ", 0), 0u) << c.what << ": " << run.err;
+        else
+            EXPECT_EQ(run.err, "codeprint: write error: No space left on device\n") << c.what;
+    }
 }
 
 // Random bytes drawn mostly from the bytes that steer the automaton, so that

@@ -216,6 +216,10 @@ Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std
     return launch;
 }
 
+bool RunsUnderEmulator() {
+    return PrepareLaunch({"program"}, {}).argv.size() > 1;
+}
+
 bool CanIsolateNetwork() {
     const pid_t pid = fork();
     if (pid == 0)
@@ -243,7 +247,13 @@ Outcome RunProgram(const Invocation &how) {
         // runtime, which would refuse to start.
         extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
-    const Launch launch = PrepareLaunch(how.argv, extraEnv);
+    std::vector<std::string> command = how.argv;
+    if (how.lineBuffered) {
+        if (RunsUnderEmulator())
+            throw std::runtime_error("stdbuf cannot reach a program under an emulator");
+        command.insert(command.begin(), {"/usr/bin/stdbuf", "-oL"});
+    }
+    const Launch launch = PrepareLaunch(command, extraEnv);
     const std::vector<char *> argv = CStrings(launch.argv);
     const std::vector<char *> envp = CStrings(launch.env);
 

@@ -14,6 +14,8 @@ struct Invocation {
     std::string stdoutPath;              // when set, standard output goes to this file
     bool closeStdin = false;             // start with descriptor 0 closed
     bool closeStdout = false;            // start with descriptor 1 closed
+    bool lineBuffered = false;           // standard output line-buffered, through
+                                         // stdbuf -oL (not under an emulator)
     std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
     std::vector<std::string> faults;     // when set, the fault shim is preloaded with
                                          // these settings (see fault_shim.cpp)
@@ -51,6 +53,9 @@ std::vector<char *> CStrings(const std::vector<std::string> &strings);
 
 // Status 126 means that the limits or the namespace could not be set up.
 Outcome RunProgram(const Invocation &how);
+
+// Whether the programs under test run under an emulator (a cross build).
+bool RunsUnderEmulator();
 
 // Whether this process may make network namespaces (root, as in CI).
 bool CanIsolateNetwork();
