@@ -3,16 +3,18 @@
 // standard input, after normalizing it so that comments, the layout of white
 // space and line continuations do not change the fingerprint.
 //
-// Past the first read, and where it may run on two processors, it digests on
-// a second thread, which also reads ahead when it has nothing to digest,
-// while this one normalizes.
+// This thread reads and normalizes. Once the input has reached
+// kThreadThreshold bytes, and where the process may run on two processors,
+// the digest moves to a second thread.
 #include "close_stdout.h"
 #include "digest_pipeline.h"
 #include "normalize.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,16 +23,25 @@ namespace {
 
 const char *programName = "codeprint";
 
+// Below this much input a second thread would cost more than it saves; an
+// input shorter than this never starts one, however its reads cut it.
+constexpr std::uint64_t kThreadThreshold = 128 * 1024;
+
+unsigned char input[kReadSize + kInputSlack];
+
 [[noreturn]] void Fail(const char *what, int error) {
     std::fprintf(stderr, "%s: %s: %s\n", programName, what, std::strerror(error));
     std::exit(EXIT_FAILURE);
 }
 
-// The next piece of the input, or 0 at its end. A read error is no end of
-// input: a fingerprint of part of the text would be taken for the
-// fingerprint of the whole.
-std::size_t NextPiece(const unsigned char *&piece) {
-    const long n = NextInput(piece);
+// Reads the next piece of the input into `input`; returns its length, 0 at
+// its end. A read error is no end of input: a fingerprint of part of the
+// text would be taken for the fingerprint of the whole.
+std::size_t ReadPiece() {
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, input, kReadSize);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) {
         const int error = errno;
         AbandonDigest();
@@ -44,29 +55,19 @@ bool MayRunOnTwoProcessors() {
     return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
 }
 
-void NormalizeAndDigest(int &state, const unsigned char *piece, std::size_t n) {
-    unsigned char *text = TextBuffer();
-    DigestText(static_cast<std::size_t>(Normalize(state, piece, n, text) - text));
-    ReleaseInput();
-}
-
 } // namespace
 
 int main() {
     int state = InCode;
     StartDigest();
-    const unsigned char *piece;
-    std::size_t n = NextPiece(piece);
-    if (n > 0) {
-        NormalizeAndDigest(state, piece, n);
-        n = NextPiece(piece);
-        // A small input ends with its first read and never starts a thread.
-        if (n > 0 && MayRunOnTwoProcessors())
+    std::uint64_t total = 0;
+    for (std::size_t n; (n = ReadPiece()) > 0;) {
+        if (total < kThreadThreshold && total + n >= kThreadThreshold && MayRunOnTwoProcessors())
             StartDigestThread();
+        total += n;
+        unsigned char *text = TextBuffer();
+        DigestText(static_cast<std::size_t>(Normalize(state, input, n, text) - text));
     }
-    for (; n > 0; n = NextPiece(piece))
-        NormalizeAndDigest(state, piece, n);
-
     unsigned char *text = TextBuffer();
     DigestText(static_cast<std::size_t>(FinishNormalizing(state, text) - text));
     unsigned char digest[16];

@@ -9,6 +9,8 @@
 #include "bits.h"
 #include "derived_tables.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -139,8 +141,18 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
     return out;
 }
 
+// A state that is none of the working ones, Finished after
+// FinishNormalizing among them, has no runs: the block loop would never move
+// on. It can only come from a caller's mistake.
+[[noreturn]] void RefuseState(int state) {
+    std::fprintf(stderr, "codeprint: normalizing from state %d, which is not a working state\n", state);
+    std::abort();
+}
+
 template <Classifier classify>
 unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+    if (state < 0 || state >= StateCount)
+        RefuseState(state);
     // The state is kept in a local of its own: the caller's could lie under
     // any byte written, so the compiler would reload it after each write.
     int current = state;

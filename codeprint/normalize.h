@@ -21,7 +21,8 @@ constexpr std::size_t kInputSlack = kBlock;
 constexpr std::size_t NormalizedCapacity(std::size_t n) { return 2 * n + kBlock; }
 
 // Normalizes the n bytes at `in` from `state`, writing at `out` and leaving
-// in `state` the state after them. Returns the end of what it wrote.
+// in `state` the state after them. Returns the end of what it wrote. A state
+// that is not a working one ends the program with a message.
 unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out);
 
 // The step on the end of input: writes at most two bytes at `out` and

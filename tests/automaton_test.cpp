@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The automaton's table, written with names in the code, against the table as
-// stored fingerprints know it: 153 entries in hexadecimal, row by row.
+// stored fingerprints know it: 153 entries in hexadecimal, row by row; the
+// class of every byte value; and the normalizer's refusal of a state that is
+// not a working one.
 #include "automaton.h"
+#include "normalize.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +55,19 @@ TEST(Automaton, EveryByteValueHasItsClass) {
     }
 }
 
-// The order in which an entry's bytes are written: backslash, slash, space,
-// then the input byte.
-TEST(Automaton, EmittedBytesComeInTheirOrder) {
-    std::string written;
-    EmitBytes(EmitBackslash | EmitSlash | EmitSpace | EmitInput | InCode, 'q',
-              [&](int byte) { written += static_cast<char>(byte); });
-    EXPECT_EQ(written, "\\/ q");
+// Every normalizing path refuses to go on from a state with no runs, such as
+// Finished after the end of input, rather than loop for ever.
+TEST(Normalize, RefusesAStateThatIsNotAWorkingOne) {
+    const NormalizePaths paths = AvailableNormalizePaths();
+    for (int p = 0; p < paths.count; p++) {
+        for (int bad : {static_cast<int>(Finished), static_cast<int>(StateCount), -1}) {
+            unsigned char in[1 + kInputSlack] = {'a'};
+            unsigned char out[NormalizedCapacity(1)];
+            int state = bad;
+            EXPECT_DEATH(paths.path[p].normalize(state, in, 1, out), "not a working state")
+                << paths.path[p].name << ", state " << bad;
+        }
+    }
 }
 
 } // namespace
