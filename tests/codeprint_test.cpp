@@ -4,12 +4,15 @@
 #include "md5.h"
 #include "reference_normalizer.h"
 #include "run_program.h"
+#include "test_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -29,10 +32,7 @@ void Absorb(MD5_CTX &context, const std::string &text) {
 std::string FinalLine(MD5_CTX &context) {
     unsigned char digest[16];
     MD5Final(digest, &context);
-    char line[34];
-    for (int i = 0; i < 16; i++)
-        std::snprintf(line + 2 * i, 3, "%02x", digest[i]);
-    return std::string(line, 32) + "\n";
+    return Hex(digest) + "\n";
 }
 
 // The line that codeprint must print for a text that normalizes to `text`.
@@ -54,24 +54,30 @@ Outcome Codeprint(const std::string &input, std::vector<std::string> args = {}) 
 struct Normalization {
     std::string input;
     std::string normalized;
+    const char *stored = nullptr;  // the fingerprint that users have stored, if pinned
 };
 
-// Input bytes and the normalized text that the automaton must make of them.
+// Input bytes and the normalized text that the automaton must make of them;
+// for some, the fingerprint as users have stored it, which must never change.
 const Normalization kNormalizations[] = {
-    {"", ""},
+    {"", "", "d41d8cd98f00b204e9800998ecf8427e"},
     {" \t \n\r\n  ", " "},
+    {"\n\t  \r\n", " ", "7215ee9c7d9dc229d2921a40e899ec5f"},
+    {"a b", "a b", "0cc9cd4dd26c5137b675a0d819cb9ab0"},
+    {"a /* c */ b", "a b", "0cc9cd4dd26c5137b675a0d819cb9ab0"},
+    {"ab", "ab", "187ef4436122d1cc2f40dc2b92f0eba0"},
     {"  int a;", " int a;"},
     {"int  a ;\n\n", "int a ; "},
     {"x\r\ny", "x y"},
     {"a\vb", "a\vb"},
     {"\xff\x80\0"s, "\xff\x80\0"s},
     {"a// c\nb", "a b"},
-    {"a // c\nb", "a b"},
+    {"a // c\nb", "a b", "0cc9cd4dd26c5137b675a0d819cb9ab0"},
     {"a // c", "a "},
     {"// only\n", " "},
     {"/* only */", ""},
     {"/* only */\n", " "},
-    {"a/* c */b", "ab"},
+    {"a/* c */b", "ab", "187ef4436122d1cc2f40dc2b92f0eba0"},
     {"a /* c */b", "a b"},
     {"a/* c */ b", "a b"},
     {"x/*y*/ /*z*/w", "x w"},
@@ -81,12 +87,12 @@ const Normalization kNormalizations[] = {
     {"a/****/b", "ab"},
     {"a/***/b", "a"},
     {"a/*/b*/c", "ac"},
-    {"a/b", "a/"},
+    {"a/b", "a/", "a8a6ed2d9486ef56f6bb32e0b8fb740e"},
     {"x = a/2;", "x = a/;"},
     {"a/=b;", "a/b;"},
     {"a / b", "a / b"},
     {"a/\tb", "a/ b"},
-    {"a/", "a/"},
+    {"a/", "a/", "a8a6ed2d9486ef56f6bb32e0b8fb740e"},
     {"/", "/"},
     {"a/\"s\"", "a/s\""},
     {"a/'c'", "a/c'"},
@@ -94,7 +100,7 @@ const Normalization kNormalizations[] = {
     {"\"a\nb\"", "\"a\nb\""},
     {"'\\''x", "'\\''x"},
     {"\"abc", "\"abc"},
-    {"a\\\nb", "a b"},
+    {"a\\\nb", "a b", "0cc9cd4dd26c5137b675a0d819cb9ab0"},
     {"a \\\nb", "a b"},
     {"a\\\r\nb", "a b"},
     {"a\\ b", "a\\b"},
@@ -102,7 +108,7 @@ const Normalization kNormalizations[] = {
     {"\\\"s\"", "\\s\""},
     {"a\\", "a"},
     {"a/\\\nb", "a/\\\nb"},
-    {"int main()\n{\n    return 0; // done\n}\n", "int main() { return 0; } "},
+    {"int main()\n{\n    return 0; // done\n}\n", "int main() { return 0; } ", "d0a86fd72eb71cf3c93b8ea4e9937064"},
     // A line comment ends at a carriage return and ignores a backslash.
     {"a // c \\\nb", "a b"},
     {"a//c\rb", "a b"},
@@ -123,42 +129,27 @@ TEST(Codeprint, NormalizesAsTheAutomatonSays) {
         const Outcome run = Codeprint(n.input);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, Md5Line(n.normalized)) << "input: " << testing::PrintToString(n.input);
+        if (n.stored) {
+            EXPECT_EQ(run.out, n.stored + "\n"s) << "stored: " << testing::PrintToString(n.input);
+        }
     }
 }
 
-struct Fingerprint {
-    std::string input;
-    const char *line;
-};
-
-// Fingerprints as stored by users of the tool; they must never change.
-TEST(Codeprint, KnownFingerprints) {
-    const Fingerprint known[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e\n"},
-        {"\n\t  \r\n", "7215ee9c7d9dc229d2921a40e899ec5f\n"},
-        {"a/b", "a8a6ed2d9486ef56f6bb32e0b8fb740e\n"},
-        {"a/", "a8a6ed2d9486ef56f6bb32e0b8fb740e\n"},
-        {"a b", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
-        {"a // c\nb", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
-        {"a /* c */ b", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
-        {"a\\\nb", "0cc9cd4dd26c5137b675a0d819cb9ab0\n"},
-        {"ab", "187ef4436122d1cc2f40dc2b92f0eba0\n"},
-        {"a/* c */b", "187ef4436122d1cc2f40dc2b92f0eba0\n"},
-        {"int main()\n{\n    return 0; // done\n}\n", "d0a86fd72eb71cf3c93b8ea4e9937064\n"},
-    };
-    for (const Fingerprint &f : known)
-        EXPECT_EQ(Codeprint(f.input).out, f.line) << testing::PrintToString(f.input);
-}
-
-// The program's boundaries: the 64-byte block, the 64 KiB read (past the
-// first of which the digest moves to a second thread) and the ring of eight
-// buffers that the two threads share. At each, a comment opener, an escape
-// in a string and a line continuation straddle it: their first byte is the
-// last one before the boundary.
-TEST(Codeprint, PairsStraddlingEachBoundary) {
+// The program's boundaries: the 64-byte block, the 64 KiB read, the
+// 128 KiB past which the digest moves to a second thread, and the ring of
+// eight text buffers that the two threads share. Around each, inputs of
+// source-like text end just before, at and just after it; and a comment
+// opener, an escape in a string and a line continuation straddle it, their
+// first byte the last one before it.
+TEST(Codeprint, InputsAroundEachBoundary) {
     const size_t read = 64 * 1024;
     const std::string pairs[] = {"/* c */", "\"\\\"\"", "\\\n"};
+    std::mt19937 random(3);
     for (size_t boundary : {size_t{64}, read, 2 * read, 8 * read, 9 * read}) {
+        for (size_t n : {boundary - 1, boundary, boundary + 1}) {
+            const std::string input = RandomText(random, n, kSourceAlphabet);
+            EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << n << " bytes";
+        }
         for (const std::string &pair : pairs) {
             std::string input(boundary - 1, 'x');
             for (size_t i = 50; i < input.size(); i += 97)
@@ -168,27 +159,8 @@ TEST(Codeprint, PairsStraddlingEachBoundary) {
                 << boundary << " " << testing::PrintToString(pair);
         }
     }
-}
-
-// n bytes drawn from letters, blanks and the bytes that open comments,
-// literals, escapes and line continuations.
-std::string SourceLikeText(std::mt19937 &random, size_t n) {
-    const char bytes[] = "ab /*\n\"'\\";
-    std::string text(n, 'a');
-    for (char &c : text)
-        c = bytes[random() % (sizeof bytes - 1)];
-    return text;
-}
-
-// Inputs that end just before, at and just after the first read's end, where
-// the second thread starts, and the buffer ring's size.
-TEST(Codeprint, LengthsAroundTheThreadThresholdAndTheRing) {
-    std::mt19937 random(3);
-    for (size_t n : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{131072},
-                     size_t{8 * 65536 - 1}, size_t{8 * 65536 + 1}, size_t{3000000}}) {
-        const std::string input = SourceLikeText(random, n);
-        EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << n;
-    }
+    const std::string large = RandomText(random, 3000000, kSourceAlphabet);
+    EXPECT_EQ(Codeprint(large).out, Md5Line(ReferenceNormalize(large)));
 }
 
 TEST(Codeprint, OutputIsExactlyOneLine) {
@@ -250,33 +222,24 @@ TEST(Codeprint, WriteErrorIsAFailure) {
     }
 }
 
-// Random bytes drawn mostly from the bytes that steer the automaton, so that
-// every state is reached; the program must agree with the prose rules.
-TEST(Codeprint, RandomInputsMatchTheReferenceWalk) {
+// The whole program, reads and buffers included, on random inputs made
+// mostly of the bytes that steer the automaton, against the rules written
+// out without the table. (FuzzReplay checks the normalizers themselves on
+// many more.)
+TEST(Codeprint, RandomInputsMatchTheReferenceRules) {
     std::mt19937 random(7);
-    const char steering[] = "\n\r \t/*\"'\\ax\0\xff";
     for (int round = 0; round < 200; round++) {
-        std::string input(random() % 3000, '\0');
-        for (char &c : input)
-            c = steering[random() % (sizeof steering - 1)];
+        const std::string input = RandomText(random, random() % 3000, kSteeringAlphabet);
         EXPECT_EQ(Codeprint(input).out, Md5Line(ReferenceNormalize(input))) << round;
     }
 }
 
-// Writes all n bytes at `data` to fd; false when the reader went away.
-bool WriteAll(int fd, const char *data, size_t n) {
-    for (size_t done = 0; done < n;) {
-        const ssize_t w = write(fd, data + done, n - done);
-        if (w <= 0)
-            return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// Runs codeprint with standard input on a pipe, into which `feed` writes
-// from a thread of its own; the pipe is closed after it.
-Outcome CodeprintFromPipe(const std::function<void(int fd)> &feed) {
+// Runs codeprint as `how` says, with standard input on a pipe, into which
+// `feed` writes from a thread of its own; the pipe is closed after it.
+Outcome CodeprintFromPipe(const std::function<void(int fd)> &feed, Invocation how = {}) {
+    // A write to a pipe whose reader has gone fails, instead of ending the
+    // test program.
+    signal(SIGPIPE, SIG_IGN);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe2 failed");
@@ -284,17 +247,18 @@ Outcome CodeprintFromPipe(const std::function<void(int fd)> &feed) {
         feed(pipeFds[1]);
         close(pipeFds[1]);
     });
-    Invocation how;
     how.argv = {CODEPRINT_PATH};
     how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
     const Outcome run = RunProgram(how);
-    writer.join();
+    // A writer still blocked on a program that ended early is let go.
     close(pipeFds[0]);
+    writer.join();
     return run;
 }
 
-// Past 2^29 bytes the digest's bit count wraps its low word; a driver that
-// counted in 32 bits would go wrong there too.
+// Past 2^29 bytes the digest's bit count carries into its high word: the
+// whole program, its pieces handed from thread to thread, must still give
+// MD5's digest of all of it.
 TEST(Codeprint, InputLargerThan512MiB) {
     const size_t total = (size_t{1} << 29) + 4099;
     // Single blanks between letters are kept as they are, so the expected
@@ -320,7 +284,7 @@ TEST(Codeprint, InputLargerThan512MiB) {
 // larger than a read: however the reads cut it, the fingerprint is the same.
 TEST(Codeprint, PipeDeliveringOddPieces) {
     std::mt19937 random(5);
-    const std::string input = SourceLikeText(random, 2500000);
+    const std::string input = RandomText(random, 2500000, kSourceAlphabet);
     const Outcome run = CodeprintFromPipe([&](int fd) {
         const size_t pieces[] = {1, 7, 64, 63, 65, 4093, 65537, 333, 131072, 2};
         for (size_t sent = 0, k = 0; sent < input.size(); k++) {
@@ -334,6 +298,83 @@ TEST(Codeprint, PipeDeliveringOddPieces) {
     });
     EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input)));
     EXPECT_EQ(run.status, 0);
+}
+
+// Input that trickles in, 1000 bytes every half millisecond, keeps both
+// threads going to its end: a hand-over that wakes nobody would hang here.
+TEST(Codeprint, SlowPipeFinishes) {
+    std::mt19937 random(13);
+    const std::string input = RandomText(random, 300000, kSourceAlphabet);
+    Invocation how;
+    how.secondsLimit = 30;
+    const Outcome run = CodeprintFromPipe(
+        [&](int fd) {
+            for (size_t sent = 0; sent < input.size(); sent += 1000) {
+                if (!WriteAll(fd, input.data() + sent, std::min<size_t>(1000, input.size() - sent)))
+                    return;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        },
+        how);
+    EXPECT_EQ(run.status, 0) << "ended by signal " << run.status - 128;
+    EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input)));
+}
+
+bool TestRunsOnTwoProcessors() {
+    cpu_set_t processors;
+    return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
+}
+
+// When the digest moves to a second thread: only past 128 KiB of input,
+// however a pipe cuts it; only where two processors may run the program;
+// and when no thread can start, all stays on one, with the same result.
+TEST(Codeprint, SecondThreadOnlyWhereItPays) {
+    const std::string started = "fault shim: thread started\n";
+    const struct Case {
+        const char *what;
+        size_t bytes;
+        size_t piece;        // written to a pipe this many bytes at a time; 0: from a file
+        bool oneProcessor;
+        bool threadFails;
+        bool threadWanted;   // whether a thread must start
+    } cases[] = {
+        {"14 bytes in two writes", 14, 7, false, false, false},
+        {"just under 128 KiB in small writes", 128 * 1024 - 1, 1000, false, false, false},
+        {"3 MB", 3000000, 0, false, false, true},
+        {"3 MB in small writes", 3000000, 1000, false, false, true},
+        {"3 MB on one processor", 3000000, 0, true, false, false},
+        {"3 MB with no thread to be had", 3000000, 0, false, true, false},
+    };
+    std::mt19937 random(17);
+    for (const Case &c : cases) {
+        if (c.threadWanted && !TestRunsOnTwoProcessors())
+            continue;
+        const std::string input = RandomText(random, c.bytes, kSourceAlphabet);
+        Invocation how;
+        how.argv = {CODEPRINT_PATH};
+        how.oneProcessor = c.oneProcessor;
+        how.faults = {"KIT_TELL_THREAD_START=1"};
+        if (c.threadFails)
+            how.faults.push_back("KIT_FAIL_THREAD_START=1");
+        Outcome run;
+        if (c.piece == 0) {
+            how.input = input;
+            run = RunProgram(how);
+        } else {
+            run = CodeprintFromPipe(
+                [&](int fd) {
+                    for (size_t sent = 0; sent < input.size(); sent += c.piece) {
+                        if (!WriteAll(fd, input.data() + sent, std::min(c.piece, input.size() - sent)))
+                            return;
+                        std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    }
+                },
+                how);
+        }
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << c.what;
+        EXPECT_EQ(run.err, c.threadWanted ? started : "") << c.what;
+    }
 }
 
 // A read that fails part-way, before or after the digest moved to its own

@@ -11,6 +11,8 @@
 //   KIT_READ_FAIL_AFTER=N       reads of standard input fail with EIO once
 //                               N bytes have been read
 //   KIT_FAIL_THREAD_START=1     pthread_create fails with EAGAIN
+//   KIT_TELL_THREAD_START=1     each thread started is told on standard
+//                               error as "fault shim: thread started"
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
@@ -139,5 +141,11 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
         return EAGAIN;
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
     static const Create real = Real<Create>("pthread_create");
-    return real(thread, attributes, start, argument);
+    const int result = real(thread, attributes, start, argument);
+    if (result == 0 && Setting("KIT_TELL_THREAD_START")) {
+        const char told[] = "fault shim: thread started\n";
+        if (write(STDERR_FILENO, told, sizeof told - 1) < 0)
+            return result;
+    }
+    return result;
 }

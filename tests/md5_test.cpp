@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "md5.h"
+#include "test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const unsigned char digest[16]) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 16; i++) {
-        text += digits[digest[i] >> 4];
-        text += digits[digest[i] & 15];
-    }
-    return text;
-}
 
 // Feeds `data` in pieces whose lengths come from `pieces` in turn (0 allowed).
 std::string DigestInPieces(const std::vector<unsigned char> &data,

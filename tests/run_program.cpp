@@ -3,6 +3,7 @@
 
 #include "emulator.h"
 #include "loopback.h"
+#include "test_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,16 +76,6 @@ std::string ReadAll(int fd) {
     return text;
 }
 
-void WriteAll(int fd, const std::string &text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            Throw("write to temporary file");
-        done += static_cast<size_t>(n);
-    }
-}
-
 // Narrows this network namespace's ephemeral ports to one and binds it, so
 // that no socket can be given a port of the system's choosing.
 bool TakeTheOnlyEphemeralPort() {
@@ -151,6 +142,22 @@ std::vector<std::string> Merged(const std::vector<std::string> &inherited,
     return env;
 }
 
+// Narrows this process to the first processor that it may run on.
+bool KeepOneProcessor() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return sched_setaffinity(0, sizeof one, &one) == 0;
+        }
+    }
+    return false;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const Invocation &how, int in, int out, int err,
                              char *const *argv, char *const *envp) {
@@ -174,6 +181,11 @@ std::vector<std::string> Merged(const std::vector<std::string> &inherited,
         _exit(126);
     if (how.deniedSyscall >= 0 && !DenySyscall(how.deniedSyscall))
         _exit(126);
+    if (how.oneProcessor && !KeepOneProcessor())
+        _exit(126);
+    // The alarm outlives exec, and its signal ends the program.
+    if (how.secondsLimit > 0)
+        alarm(how.secondsLimit);
     execve(argv[0], argv, envp);
     _exit(127);
 }
@@ -232,7 +244,8 @@ bool CanIsolateNetwork() {
 Outcome RunProgram(const Invocation &how) {
     const Descriptor in(how.stdinPath.empty() ? TemporaryFile() : OpenOrThrow(how.stdinPath, O_RDONLY));
     if (how.stdinPath.empty()) {
-        WriteAll(in.get(), how.input);
+        if (!WriteAll(in.get(), how.input.data(), how.input.size()))
+            Throw("write to temporary file");
         if (lseek(in.get(), 0, SEEK_SET) < 0)
             Throw("lseek");
     }

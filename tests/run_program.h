@@ -26,6 +26,8 @@ struct Invocation {
         NoFreePort,  // a new namespace whose one ephemeral port is taken
     } network = Network::Host;
     long deniedSyscall = -1;             // when set, this system call fails with EIO
+    bool oneProcessor = false;           // runs on one processor only
+    unsigned secondsLimit = 0;           // when set, killed by SIGALRM after this long
 };
 
 struct Outcome {

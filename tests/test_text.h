@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// Helpers shared by the test programs: random text, digests in hexadecimal,
+// and writing all of a text to a descriptor.
+#ifndef KIT_TESTS_TEST_TEXT_H
+#define KIT_TESTS_TEST_TEXT_H
+
+#include <cstddef>
+#include <random>
+#include <string>
+
+// The bytes that steer codeprint's automaton, a letter and a few that do
+// not: NUL and 0xFF among them.
+extern const std::string kSteeringAlphabet;
+// Letters, blanks and the bytes that open comments, literals, escapes and
+// line continuations: text shaped like source.
+extern const std::string kSourceAlphabet;
+
+// n bytes drawn at random from `alphabet`.
+std::string RandomText(std::mt19937 &random, std::size_t n, const std::string &alphabet);
+
+// A 16-byte digest as 32 lowercase hexadecimal digits.
+std::string Hex(const unsigned char digest[16]);
+
+// Writes all n bytes at `data` to fd; false when the reader went away.
+bool WriteAll(int fd, const char *data, std::size_t n);
+
+#endif
