@@ -10,16 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 using namespace std::string_literals;
-using std::chrono::milliseconds;
 
 const std::string kAckFromDaemon = "Ack received : 2130706433:10154#";
 const std::string kTimeout = "Timeout in poll\n";
@@ -41,31 +39,36 @@ Invocation Client() {
 
 struct Exchange {
     const char *what;
-    int delayMs;                      // how long the daemon waits before answering
-    std::vector<std::string> answers; // datagrams sent back, in order
+    std::vector<std::string> answers; // datagrams sent back at once, in order
     std::string expected;             // the client's whole standard output
+    std::vector<std::string> faults;  // what the fault shim makes of the waits
 };
 
 TEST(Client, Exchanges) {
     const std::string full(1500, 'x');
     const Exchange exchanges[] = {
-        {"prompt answer", 0, {"abc"}, kAckFromDaemon + "abc\n"},
-        {"answer in the third wait", 250, {"late"}, Repeat(kTimeout, 2) + kAckFromDaemon + "late\n"},
-        {"empty answer", 0, {""}, ""},
-        {"1500 bytes", 0, {full}, kAckFromDaemon + full + "\n"},
-        {"1501 bytes", 0, {full + "y"}, kAckFromDaemon + full + "\n"},
-        {"zero bytes and line feeds", 0, {"a\0b\n\nc\0"s}, kAckFromDaemon + "a\0b\n\nc\0\n"s},
-        {"two answers", 0, {"first", "second"}, kAckFromDaemon + "first\n"},
+        {"prompt answer", {"abc"}, kAckFromDaemon + "abc\n", {}},
+        // The first two waits end as if nothing had come within them.
+        {"answer in the third wait", {"late"}, Repeat(kTimeout, 2) + kAckFromDaemon + "late\n",
+         {"KIT_POLL_TIME_OUT_FIRST=2"}},
+        {"empty answer", {""}, "", {}},
+        {"1500 bytes", {full}, kAckFromDaemon + full + "\n", {}},
+        {"1501 bytes", {full + "y"}, kAckFromDaemon + full + "\n", {}},
+        {"zero bytes and line feeds", {"a\0b\n\nc\0"s}, kAckFromDaemon + "a\0b\n\nc\0\n"s, {}},
+        {"two answers", {"first", "second"}, kAckFromDaemon + "first\n", {}},
+        // Readable data counts even when an error is reported with it.
+        {"answer with an error bit", {"abc"}, kAckFromDaemon + "abc\n", {"KIT_POLL_ADD_ERROR=1"}},
     };
     for (const Exchange &exchange : exchanges) {
         FakeDaemon daemon;
         REQUIRE_PORT(daemon);
         daemon.Serve([&](const sockaddr_in &client) {
-            std::this_thread::sleep_for(milliseconds(exchange.delayMs));
             for (const std::string &answer : exchange.answers)
                 FakeDaemon::Answer(daemon.socket(), client, answer);
         });
-        const Outcome run = RunProgram(Client());
+        Invocation how = Client();
+        how.faults = exchange.faults;
+        const Outcome run = RunProgram(how);
         daemon.Finish();
         EXPECT_EQ(daemon.received(), "From client 1") << exchange.what;
         EXPECT_EQ(run.out, exchange.expected) << exchange.what;
@@ -101,16 +104,35 @@ TEST(Client, SilentDaemonGivesFiveTimeouts) {
     EXPECT_EQ(run.status, 0);
 }
 
+// Whether an emulator or a sanitizer slows the programs down.
+bool SlowedDown() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return RunsUnderEmulator();
+}
+
+// Five waits of 100 ms: never less than half a second, and, where nothing
+// slows the client down, not much more. The fastest of three runs is taken,
+// so that a busy machine does not fail the test.
 TEST(Client, NoDaemonGivesFiveTimeoutsInHalfASecond) {
     {
         FakeDaemon probe;  // the port must be free, or a daemon could answer
         REQUIRE_PORT(probe);
     }
-    const Outcome run = RunProgram(Client());
-    EXPECT_EQ(run.out, Repeat(kTimeout, 5));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_GE(run.seconds, 0.45);
-    EXPECT_LT(run.seconds, 5.0);
+    double fastest = 1e9;
+    for (int i = 0; i < 3; i++) {
+        const Outcome run = RunProgram(Client());
+        EXPECT_EQ(run.out, Repeat(kTimeout, 5));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_GE(run.seconds, 0.5);
+        fastest = std::min(fastest, run.seconds);
+    }
+    EXPECT_LT(fastest, SlowedDown() ? 5.0 : 0.6);
 }
 
 TEST(Client, ArgumentsChangeNothing) {

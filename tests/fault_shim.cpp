@@ -5,6 +5,8 @@
 //                               that the limit allows is taken
 //   KIT_POLL_FAIL_AT=N          the N-th poll call fails with ENOMEM
 //   KIT_POLL_NOT_READABLE_AT=N  the N-th poll call reports POLLERR alone
+//   KIT_POLL_TIME_OUT_FIRST=N   the first N poll calls time out at once,
+//                               reporting nothing ready
 //   KIT_POLL_ADD_ERROR=1        every poll call that reports a descriptor
 //                               ready also reports POLLERR on it
 //   KIT_FAIL_GETRANDOM=1        getrandom fails with EIO
@@ -58,6 +60,11 @@ long stdinDelivered = 0;
 template <typename Poll>
 int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
     const int calls = ++pollCalls;
+    if (calls <= Setting("KIT_POLL_TIME_OUT_FIRST")) {
+        for (nfds_t i = 0; i < count; i++)
+            fds[i].revents = 0;
+        return 0;
+    }
     if (calls == Setting("KIT_POLL_FAIL_AT")) {
         errno = ENOMEM;
         return -1;
