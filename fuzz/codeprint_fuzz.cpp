@@ -6,6 +6,7 @@
 // of the table and so also catches a wrong table entry. The normalized texts
 // and their digests must be identical, and so must the block classifiers'
 // masks.
+#include "codeprint_fuzz.h"
 #include "md5.h"
 #include "normalize.h"
 #include "reference_normalizer.h"
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+std::string fuzzInputName;
 
 namespace {
 
@@ -43,7 +46,8 @@ std::string Digest(const std::vector<std::string> &pieces) {
 }
 
 [[noreturn]] void Mismatch(const char *what, const char *path) {
-    std::fprintf(stderr, "codeprint_fuzz: %s (%s)\n", what, path);
+    std::fprintf(stderr, "codeprint_fuzz: %s (%s)%s%s\n", what, path,
+                 fuzzInputName.empty() ? "" : ", input ", fuzzInputName.c_str());
     std::abort();
 }
 
@@ -63,19 +67,21 @@ void CheckClassifier(const NormalizePath &path, const unsigned char *data, std::
     }
 }
 
-// Normalizes the input cut into pieces; returns the pieces' texts.
+constexpr std::size_t kLongestCut = 300;
+
+// Normalizes the input cut into pieces; returns the pieces' texts. As in the
+// program, every piece is read into the same buffer, so the slack past a
+// piece holds what earlier pieces left there.
 std::vector<std::string> NormalizeInPieces(const NormalizePath &path, unsigned seed,
                                            const unsigned char *data, std::size_t size) {
     std::vector<std::string> pieces;
-    std::vector<unsigned char> input, text;
+    std::vector<unsigned char> input(kLongestCut + kInputSlack), text(NormalizedCapacity(kLongestCut));
     int state = InCode;
     for (std::size_t done = 0; done < size;) {
         seed = seed * 1103515245 + 12345;
-        const std::size_t cut = 1 + (seed >> 8) % (seed & 1 ? 64 : 300);
+        const std::size_t cut = 1 + (seed >> 8) % (seed & 1 ? 64 : kLongestCut);
         const std::size_t n = size - done < cut ? size - done : cut;
-        input.assign(n + kInputSlack, 0);
         std::memcpy(input.data(), data + done, n);
-        text.assign(NormalizedCapacity(n), 0);
         const unsigned char *end = path.normalize(state, input.data(), n, text.data());
         pieces.emplace_back(reinterpret_cast<const char *>(text.data()), end - text.data());
         done += n;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Runs the fuzz target's equivalence check in the ordinary suite: on the
 // committed seed corpus, and on random inputs made of the bytes that steer
-// the automaton. A mismatch aborts the test program.
+// the automaton. A mismatch ends the test program, naming the input.
+#include "codeprint_fuzz.h"
+#include "test_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,20 +12,22 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
-
 namespace {
+
+void Check(const std::string &name, const std::string &input) {
+    fuzzInputName = name;
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(input.data()), input.size());
+}
 
 TEST(FuzzReplay, SeedCorpusAndSamples) {
     int files = 0;
     for (const char *folder : {FUZZ_CORPUS_DIR, SAMPLES_DIR}) {
         for (const auto &entry : std::filesystem::directory_iterator(folder)) {
             std::ifstream file(entry.path(), std::ios::binary);
-            const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
-            EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()),
-                                             bytes.size()), 0);
+            Check(entry.path().string(), std::string{std::istreambuf_iterator<char>(file), {}});
             files++;
         }
     }
@@ -31,12 +36,9 @@ TEST(FuzzReplay, SeedCorpusAndSamples) {
 
 TEST(FuzzReplay, RandomSteeringBytes) {
     std::mt19937 random(11);
-    const char alphabet[] = "\n\r \t/*\"'\\ab\0\xff";
     for (int round = 0; round < 50000; round++) {
-        std::vector<std::uint8_t> input(2 + random() % 700);
-        for (std::uint8_t &byte : input)
-            byte = static_cast<std::uint8_t>(alphabet[random() % (sizeof alphabet - 1)]);
-        ASSERT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
+        const std::string input = RandomText(random, 2 + random() % 700, kSteeringAlphabet);
+        Check("of round " + std::to_string(round) + " (seed 11)", input);
     }
 }
 
