@@ -5,6 +5,7 @@
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
+#include "write_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -194,32 +195,12 @@ TEST(Codeprint, ReadErrorIsAFailure) {
     EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
 }
 
-// A fingerprint that cannot be written is a failure: into a full device,
-// whether the failure comes at the last flush or already at the line end of
-// a line-buffered stream, and into a closed descriptor.
+// A fingerprint that cannot be written is a failure.
 TEST(Codeprint, WriteErrorIsAFailure) {
-    const struct {
-        const char *what;
-        bool closed;
-        bool lineBuffered;
-    } cases[] = {{"full device", false, false}, {"line-buffered full device", false, true},
-                 {"closed descriptor", true, false}};
-    for (const auto &c : cases) {
-        if (c.lineBuffered && RunsUnderEmulator())
-            continue;
-        Invocation how;
-        how.argv = {CODEPRINT_PATH};
-        how.input = "int x;";
-        how.closeStdout = c.closed;
-        how.stdoutPath = c.closed ? "" : "/dev/full";
-        how.lineBuffered = c.lineBuffered;
-        const Outcome run = RunProgram(how);
-        EXPECT_EQ(run.status, 1) << c.what;
-        if (c.closed)
-            EXPECT_EQ(run.err.rfind("codeprint: write error: ", 0), 0u) << c.what << ": " << run.err;
-        else
-            EXPECT_EQ(run.err, "codeprint: write error: No space left on device\n") << c.what;
-    }
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.input = "int x;";
+    ExpectWriteErrorsReported(how, "codeprint");
 }
 
 // The whole program, reads and buffers included, on random inputs made

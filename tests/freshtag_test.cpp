@@ -2,6 +2,7 @@
 // freshtag, run as a program: the layout of its identifiers, their
 // randomness, and its failures.
 #include "run_program.h"
+#include "write_errors.h"
 
 #include <boost/version.hpp>
 #include <gtest/gtest.h>
@@ -97,32 +98,12 @@ TEST(Freshtag, ArgumentsAndClosedInputChangeNothing) {
     EXPECT_EQ(LayoutFault(run.out), "") << run.out;
 }
 
-// A failed write is told on standard error with status 1: into a full
-// device, whether the failure comes at the last flush or already at the
-// line end of a line-buffered stream, and into a closed descriptor.
+// A caller that captures the identifier must never get an empty one with
+// status 0.
 TEST(Freshtag, FailedWriteIsAFailure) {
-    const struct {
-        const char *what;
-        bool closed;
-        bool lineBuffered;
-    } cases[] = {{"full device", false, false}, {"line-buffered full device", false, true},
-                 {"closed descriptor", true, false}};
-    for (const auto &c : cases) {
-        if (c.lineBuffered && RunsUnderEmulator())
-            continue;
-        Invocation how;
-        how.argv = {FRESHTAG_PATH};
-        how.closeStdout = c.closed;
-        how.stdoutPath = c.closed ? "" : "/dev/full";
-        how.lineBuffered = c.lineBuffered;
-        const Outcome run = RunProgram(how);
-        EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_EQ(run.out, "") << c.what;
-        if (c.closed)
-            EXPECT_EQ(run.err.rfind("freshtag: write error: ", 0), 0u) << c.what << ": " << run.err;
-        else
-            EXPECT_EQ(run.err, "freshtag: write error: No space left on device\n") << c.what;
-    }
+    Invocation how;
+    how.argv = {FRESHTAG_PATH};
+    ExpectWriteErrorsReported(how, "freshtag");
 }
 
 // Whether the library can seed its engine when getrandom fails is its own
