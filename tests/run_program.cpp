@@ -17,6 +17,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
@@ -183,6 +184,10 @@ bool KeepOneProcessor() {
         _exit(126);
     if (how.oneProcessor && !KeepOneProcessor())
         _exit(126);
+    // Ignored signals stay ignored across exec: the program starts with the
+    // defaults, whatever this process or the build environment ignores.
+    for (int sig : {SIGPIPE, SIGALRM, SIGINT, SIGTERM})
+        signal(sig, SIG_DFL);
     // The alarm outlives exec, and its signal ends the program.
     if (how.secondsLimit > 0)
         alarm(how.secondsLimit);
@@ -256,10 +261,11 @@ Outcome RunProgram(const Invocation &how) {
     if (!how.faults.empty()) {
         extraEnv.insert(extraEnv.end(), how.faults.begin(), how.faults.end());
         extraEnv.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
-        // In a sanitizer build the shim is loaded ahead of the sanitizer's
-        // runtime, which would refuse to start.
-        extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
+    // In a sanitizer build the fault shim, or stdbuf's library, is loaded
+    // ahead of the sanitizer's runtime, which would refuse to start.
+    if (!how.faults.empty() || how.lineBuffered)
+        extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     std::vector<std::string> command = how.argv;
     if (how.lineBuffered) {
         if (RunsUnderEmulator())
