@@ -333,6 +333,7 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
         const std::string input = RandomText(random, c.bytes, kSourceAlphabet);
         Invocation how;
         how.argv = {CODEPRINT_PATH};
+        how.secondsLimit = 60;  // a pipeline that waits for a thread it lacks hangs
         how.oneProcessor = c.oneProcessor;
         how.faults = {"KIT_TELL_THREAD_START=1"};
         if (c.threadFails)
