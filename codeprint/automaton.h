@@ -2,7 +2,9 @@
 // The normalizing automaton, held as data: GetCharCode sorts each input value
 // into a character class, and `table` gives, for the current state and that
 // class, which bytes to write and the next state. Everything else in
-// codeprint is derived from these definitions.
+// codeprint is derived from these definitions. WalkTable (walk_table.h) runs
+// the table one step a byte, the plain definition of the normalization that
+// the fast normalizer, which takes whole runs, must equal.
 #ifndef CODEPRINT_AUTOMATON_H
 #define CODEPRINT_AUTOMATON_H
 

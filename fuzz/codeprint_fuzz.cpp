@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: every normalizing path that this processor runs, on the same
 // bytes cut into pieces at random places (as reads of standard input would
-// cut them), against two oracles: a plain walk of the table, one step per
-// byte, and the prose rules of the reference normalizer, which knows nothing
+// cut them), against two oracles: the library's plain walk of the table, one
+// step per byte, and the prose rules of the reference normalizer, which knows nothing
 // of the table and so also catches a wrong table entry. The normalized texts
 // and their digests must be identical, and so must the block classifiers'
 // masks.
@@ -10,6 +10,7 @@
 #include "md5.h"
 #include "normalize.h"
 #include "reference_normalizer.h"
+#include "walk_table.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,18 +22,6 @@
 std::string fuzzInputName;
 
 namespace {
-
-std::string WalkTable(const unsigned char *data, std::size_t size) {
-    std::string text;
-    int state = InCode;
-    for (std::size_t i = 0; i <= size && state != Finished; i++) {
-        const int c = i < size ? data[i] : EOF;
-        const std::int32_t e = Entry(state, c);
-        EmitBytes(e, c, [&](int byte) { text += static_cast<char>(byte); });
-        state = e & NextStateMask;
-    }
-    return text;
-}
 
 std::string Digest(const std::vector<std::string> &pieces) {
     MD5_CTX context;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The automaton's table, written with names in the code, against the table as
-// stored fingerprints know it: 153 entries in hexadecimal, row by row; the
-// class of every byte value; and the normalizer's refusal of a state that is
-// not a working one.
+// stored fingerprints know it: 153 entries in hexadecimal, row by row; and
+// the normalizer's refusal of a state that is not a working one. (The class
+// of every byte value is vetted by the random inputs of FuzzReplay, whose
+// reference rules know nothing of the classes.)
 #include "automaton.h"
 #include "normalize.h"
 
@@ -36,23 +37,6 @@ TEST(Automaton, TableIsTheStoredOne) {
         for (int k = 0; k < ClassCount; k++)
             EXPECT_EQ(table[s * ClassCount + k], kStoredTable[s * ClassCount + k])
                 << "state " << s << ", class " << k;
-}
-
-TEST(Automaton, EveryByteValueHasItsClass) {
-    for (int c = -1; c < 256; c++) {
-        int expected = OtherByte;
-        switch (c) {
-        case 0x0A: case 0x0D: expected = LineEnd; break;
-        case 0x20: case 0x09: expected = Blank; break;
-        case 0x2F: expected = Slash; break;
-        case 0x2A: expected = Star; break;
-        case 0x22: expected = DoubleQuote; break;
-        case 0x27: expected = SingleQuote; break;
-        case 0x5C: expected = Backslash; break;
-        case -1: expected = EndOfInput; break;
-        }
-        EXPECT_EQ(GetCharCode(c), expected) << c;
-    }
 }
 
 // Every normalizing path refuses to go on from a state with no runs, such as

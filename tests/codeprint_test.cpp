@@ -5,6 +5,7 @@
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
+#include "walk_table.h"
 #include "write_errors.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +124,28 @@ const Normalization kNormalizations[] = {
     {"'\\''/* c */x", "'\\''x"},           // escaped quote in a character literal, then a comment
     {"a /* c", "a "},                      // a block comment after a space, never closed
     {"\"ab\\", "\"ab\\"},                  // the input ends inside a string escape
+    // Runs of one byte that fill a whole 64-byte block: stars inside a block
+    // comment, backslashes in a string (an even count ends on the closing
+    // quote, an odd one escapes it), a banner of stars.
+    {"/*" + std::string(62, 'x') + std::string(64, '*') + "*/x", "x"},
+    {"\"" + std::string(63, 'a') + std::string(64, '\\') + "\" /* c */ y",
+     "\"" + std::string(63, 'a') + std::string(64, '\\') + "\" y"},
+    {"\"" + std::string(63, 'a') + std::string(65, '\\') + "\" /* c */ y",
+     "\"" + std::string(63, 'a') + std::string(65, '\\') + "\" /* c */ y"},
+    {"/" + std::string(200, '*') + "/\nint x;", " int x;"},
+    {std::string(64, ' ') + std::string(64, '\n') + "a", " a"},
 };
 
+// The program and the plain walk of the table, each on every row; the
+// program's output is one line of 32 hexadecimal digits, and nothing else.
 TEST(Codeprint, NormalizesAsTheAutomatonSays) {
     for (const Normalization &n : kNormalizations) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(n.input.data());
+        EXPECT_EQ(WalkTable(bytes, n.input.size()), n.normalized)
+            << "walk of the table: " << testing::PrintToString(n.input);
         const Outcome run = Codeprint(n.input);
         EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, Md5Line(n.normalized)) << "input: " << testing::PrintToString(n.input);
         if (n.stored) {
             EXPECT_EQ(run.out, n.stored + "\n"s) << "stored: " << testing::PrintToString(n.input);
@@ -162,14 +179,6 @@ TEST(Codeprint, InputsAroundEachBoundary) {
     }
     const std::string large = RandomText(random, 3000000, kSourceAlphabet);
     EXPECT_EQ(Codeprint(large).out, Md5Line(ReferenceNormalize(large)));
-}
-
-TEST(Codeprint, OutputIsExactlyOneLine) {
-    const Outcome run = Codeprint("int x;\n");
-    EXPECT_EQ(run.out.size(), 33u);
-    EXPECT_EQ(run.out.find_first_not_of("0123456789abcdef"), 32u);
-    EXPECT_EQ(run.out.back(), '\n');
-    EXPECT_EQ(run.err, "");
 }
 
 TEST(Codeprint, ArgumentsChangeNothing) {

@@ -42,4 +42,33 @@ TEST(FuzzReplay, RandomSteeringBytes) {
     }
 }
 
+// Long runs of one byte, at every offset in a 64-byte block: a banner of
+// stars, a run of backslashes in a string, of blanks or slashes in code.
+// The normalizers take such runs a block at a time.
+TEST(FuzzReplay, LongRunsOfOneByteAtEveryOffset) {
+    const struct {
+        const char *before;
+        char byte;
+        const char *after;
+    } runs[] = {
+        {"/", '*', "/\nint x; /* c */ y"},
+        {"x /*", '*', "*/ y"},
+        {"\"", '\\', "\" /* c */ y"},
+        {"'", '\\', "' // c\n y"},
+        {"x", ' ', "/* c */ y"},
+        {"x", '/', "y"},
+        {"x", '\n', "\\\ny"},
+    };
+    for (const auto &run : runs) {
+        for (size_t offset = 0; offset < 64; offset++) {
+            for (size_t length : {63, 64, 65, 127, 128, 129, 200}) {
+                // Two bytes of cutting seed, then text up to the offset.
+                const std::string input = std::string(2 + offset, 'p') + run.before +
+                                          std::string(length, run.byte) + run.after;
+                Check("of a run of " + std::to_string(length) + " at " + std::to_string(offset), input);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -3,9 +3,23 @@
 
 #include <unistd.h>
 
-using namespace std::string_literals;
+namespace {
 
-const std::string kSteeringAlphabet = "\n\r \t/*\"'\\ab\0\xff"s;
+// The bytes that steer the automaton, each many times over, then every byte
+// value once: random text is mostly steering bytes, and yet every class,
+// and every byte in it, comes up.
+std::string SteeringThenEveryByte() {
+    std::string alphabet;
+    for (int copies = 0; copies < 16; copies++)
+        alphabet += "\n\r \t/*\"'\\";
+    for (int byte = 0; byte < 256; byte++)
+        alphabet += static_cast<char>(byte);
+    return alphabet;
+}
+
+} // namespace
+
+const std::string kSteeringAlphabet = SteeringThenEveryByte();
 const std::string kSourceAlphabet = "ab /*\n\"'\\";
 
 std::string RandomText(std::mt19937 &random, std::size_t n, const std::string &alphabet) {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-// The bytes that steer codeprint's automaton, a letter and a few that do
-// not: NUL and 0xFF among them.
+// The bytes that steer codeprint's automaton, most of the time, and every
+// other byte value now and then.
 extern const std::string kSteeringAlphabet;
 // Letters, blanks and the bytes that open comments, literals, escapes and
 // line continuations: text shaped like source.

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "walk_table.h"
+
+#include "automaton.h"
+
+std::string WalkTable(const unsigned char *in, std::size_t n) {
+    std::string text;
+    int state = InCode;
+    for (std::size_t i = 0; i <= n && state != Finished; i++) {
+        const int c = i < n ? in[i] : EOF;
+        const std::int32_t entry = Entry(state, c);
+        EmitBytes(entry, c, [&](int byte) { text += static_cast<char>(byte); });
+        state = entry & NextStateMask;
+    }
+    return text;
+}
