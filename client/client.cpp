@@ -126,10 +126,8 @@ int Run() {
 // stays synchronized with stdio and writes through it, so stdout's error
 // flag covers both.
 int FinishOutput(int status) {
-    const int error = CloseStdout();
-    if (error == 0)
+    if (CloseStdout("client"))
         return status;
-    std::fprintf(stderr, "client: write error: %s\n", std::strerror(error));
     return status == 0 ? EXIT_FAILURE : status;
 }
 

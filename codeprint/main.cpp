@@ -76,7 +76,5 @@ int main() {
     for (unsigned char byte : digest)
         std::printf("%02x", byte);
     std::putchar('\n');
-    if (const int error = CloseStdout())
-        Fail("write error", error);
-    return 0;
+    return CloseStdout(programName) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -156,9 +156,15 @@ void MD5_memcpy(unsigned char *output, const unsigned char *input, unsigned int 
         output[i] = input[i];
 }
 
+// Used to wipe what the digest leaves behind (the words of a block, the
+// finished context), which nothing reads again: a compiler would drop such
+// stores as dead. The empty assembly statement tells it that the bytes may
+// yet be read, as explicit_bzero does, so that the wipe is kept and stays as
+// fast as a plain memset.
 void MD5_memset(unsigned char *output, int value, unsigned int len) {
     for (unsigned int i = 0; i < len; i++)
         output[i] = static_cast<unsigned char>(value);
+    __asm__ __volatile__("" : : "r"(output) : "memory");
 }
 
 } // namespace

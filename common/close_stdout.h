@@ -9,26 +9,33 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 // Whether everything written to standard output got there. A write can
 // fail when stdio flushes what it still holds; or earlier, when a
 // line-buffered stream (a terminal, `stdbuf -oL`) wrote a line end, which
 // only the stream's error flag remembers; or at the close of the
-// descriptor, where some file systems report it. Returns 0, or the errno of
-// the call that failed. Nothing may be written to standard output after it.
-inline int CloseStdout() {
-    // Left by the write that set the error flag, if one did: no call since
-    // has failed.
-    const int earlier = errno;
+// descriptor, where some file systems report it. When something failed,
+// says so on standard error as "<program>: write error: <reason>", the
+// reason being that of the call that failed now; when only the error flag
+// tells of an earlier failure, errno may have changed since, and the
+// message gives no reason rather than a wrong one. Nothing may be written
+// to standard output after it.
+inline bool CloseStdout(const char *program) {
+    int error = 0;
     if (std::fflush(stdout) != 0)
-        return errno;
-    if (std::ferror(stdout))
-        return earlier != 0 ? earlier : EIO;
+        error = errno;
+    else if (std::ferror(stdout))
+        error = -1;
     // With nothing left to write, a descriptor that was never open is no
     // failure.
-    if (close(STDOUT_FILENO) != 0 && errno != EBADF)
-        return errno;
-    return 0;
+    else if (close(STDOUT_FILENO) != 0 && errno != EBADF)
+        error = errno;
+    if (error > 0)
+        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(error));
+    else if (error < 0)
+        std::fprintf(stderr, "%s: write error\n", program);
+    return error == 0;
 }
 
 #endif

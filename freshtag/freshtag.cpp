@@ -41,13 +41,11 @@ int main() {
     boost::uuids::uuid id;
     if (!MakeIdentifier(id))
         return 1;
-    std::cout << id << std::endl;
+    // Held in stdio's buffer until CloseStdout flushes it, so that a failed
+    // write is reported with its reason.
+    std::cout << id << '\n';
     // A caller that captures the identifier must never get an empty one with
     // status 0, so a failed write is a failure. The standard output stream
     // writes through stdio, whose error flag covers it.
-    if (const int error = CloseStdout()) {
-        std::fprintf(stderr, "freshtag: write error: %s\n", std::strerror(error));
-        return 1;
-    }
-    return 0;
+    return CloseStdout("freshtag") ? 0 : 1;
 }

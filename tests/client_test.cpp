@@ -3,6 +3,7 @@
 #include "fake_daemon.h"
 #include "loopback.h"
 #include "run_program.h"
+#include "write_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -240,44 +241,44 @@ TEST(Client, PollReadyWithoutInput) {
 
 
 // Output that cannot be written is a failure, told on standard error; it
-// leaves a failed set-up's own status as it is.
+// leaves a failed set-up's own status as it is. The client writes an
+// acknowledgement at once, with its line end, so that a failed write there
+// is remembered only by the stream's error flag, and the message names no
+// reason that may be stale by then.
 TEST(Client, FailedWriteIsAFailure) {
-    struct Case {
+    // Five time-outs, with no daemon to answer.
+    ExpectWriteErrorsReported(Client(), "client");
+
+    const struct {
         const char *what;
-        bool answer;           // whether the daemon answers, or stays silent
-        bool closed;           // standard output closed, or /dev/full
-        bool lineBuffered;     // each line written (and failed) at its end
-        const char *reason;    // nullptr: the reason depends on the descriptor
-    };
-    const Case cases[] = {
-        {"acknowledgement into a full device", true, false, false, "No space left on device"},
-        {"time-outs into a full device", false, false, false, "No space left on device"},
-        {"line-buffered time-outs into a full device", false, false, true, "No space left on device"},
+        std::string answer;
+        bool closed;       // standard output closed, or /dev/full
+        int status;
+        const char *err;   // nullptr: only the start is fixed
+    } cases[] = {
+        {"acknowledgement into a full device", "ok", false, 1, "client: write error\n"},
         // With descriptor 1 closed, the socket may be given that number, and
         // writes then fail for the socket's own reason.
-        {"acknowledgement into a closed descriptor", true, true, false, nullptr},
-        {"time-outs into a closed descriptor", false, true, false, nullptr},
+        {"acknowledgement into a closed descriptor", "ok", true, 1, nullptr},
+        // An empty answer prints nothing, so nothing failed.
+        {"empty answer into a closed descriptor", "", true, 0, ""},
     };
-    for (const Case &c : cases) {
-        if (c.lineBuffered && RunsUnderEmulator())
-            continue;
+    for (const auto &c : cases) {
         FakeDaemon daemon;
         REQUIRE_PORT(daemon);
-        daemon.Serve([&](const sockaddr_in &client) {
-            if (c.answer)
-                FakeDaemon::Answer(daemon.socket(), client, "ok");
-        });
+        daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(daemon.socket(), client, c.answer); });
         Invocation how = Client();
         how.closeStdout = c.closed;
         how.stdoutPath = c.closed ? "" : "/dev/full";
-        how.lineBuffered = c.lineBuffered;
         const Outcome run = RunProgram(how);
         daemon.Finish();
-        EXPECT_EQ(run.status, 1) << c.what;
-        if (c.reason)
-            EXPECT_EQ(run.err, "client: write error: "s + c.reason + "\n") << c.what;
-        else
-            EXPECT_EQ(run.err.rfind("client: write error: ", 0), 0u) << c.what << ": " << run.err;
+        EXPECT_EQ(daemon.received(), "From client 1") << c.what;
+        EXPECT_EQ(run.status, c.status) << c.what;
+        if (c.err) {
+            EXPECT_EQ(run.err, c.err) << c.what;
+        } else {
+            EXPECT_EQ(run.err.rfind("client: write error", 0), 0u) << c.what << ": " << run.err;
+        }
     }
 
     Invocation noSocket = ClientWithoutDescriptors();

@@ -15,6 +15,8 @@
 //   KIT_FAIL_THREAD_START=1     pthread_create fails with EAGAIN
 //   KIT_TELL_THREAD_START=1     each thread started is told on standard
 //                               error as "fault shim: thread started"
+//   KIT_FAIL_CLOSE_STDOUT=1     close of standard output closes it, then
+//                               fails with EIO, as some file systems do
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
@@ -153,6 +155,17 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
         const char told[] = "fault shim: thread started\n";
         if (write(STDERR_FILENO, told, sizeof told - 1) < 0)
             return result;
+    }
+    return result;
+}
+
+extern "C" int close(int fd) {
+    using Close = int (*)(int);
+    static const Close real = Real<Close>("close");
+    const int result = real(fd);
+    if (result == 0 && fd == STDOUT_FILENO && Setting("KIT_FAIL_CLOSE_STDOUT")) {
+        errno = EIO;
+        return -1;
     }
     return result;
 }
