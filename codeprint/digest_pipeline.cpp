@@ -39,18 +39,10 @@ std::atomic<unsigned> changes{0};
 std::uint64_t handedOver = 0;  // pieces of text handed to the digest thread
 std::uint64_t digested = 0;    // of those, the pieces that it has digested
 bool textEnded = false;        // no piece of text will follow
-bool abandoned = false;        // stop without digesting what waits
 
 // Only the normalizing thread uses these.
 pthread_t digester;
 bool threaded = false;
-
-// Tells the thread that sleeps on `wakeUp`, or looks out, that the shared
-// state has changed. Called with the mutex held.
-void Announce(pthread_cond_t &wakeUp) {
-    changes.fetch_add(1, std::memory_order_relaxed);
-    pthread_cond_signal(&wakeUp);
-}
 
 std::int64_t MonotonicNanoseconds() {
     timespec now;
@@ -67,6 +59,8 @@ std::int64_t MonotonicNanoseconds() {
 // 3 to 7% longer (medians of 21 alternating runs, 4 sittings: 0.303 against
 // 0.283 s, 0.302/0.285, 0.285/0.275, 0.314/0.313).
 void WaitForChange(pthread_cond_t &sleepOn) {
+    // Read while the mutex is held: a change announced once it is let go
+    // must count as news, or this thread could sleep through the last one.
     const unsigned seen = changes.load(std::memory_order_relaxed);
     pthread_mutex_unlock(&mutex);
     const std::int64_t deadline = MonotonicNanoseconds() + kLookOutNanoseconds;
@@ -77,31 +71,55 @@ void WaitForChange(pthread_cond_t &sleepOn) {
         pthread_cond_wait(&sleepOn, &mutex);
 }
 
-void *DigestWhatIsHandedOver(void *) {
+// Makes one change of the shared state and wakes the thread that sleeps on
+// `wakeUp` for it, under the mutex, as pigz's twist() does: every change
+// below goes through here, so none can be made without its wake-up.
+template <typename Change>
+void ChangeAndAnnounce(pthread_cond_t &wakeUp, Change change) {
     pthread_mutex_lock(&mutex);
-    for (;;) {
-        while (digested == handedOver && !textEnded && !abandoned)
-            WaitForChange(textWaits);
-        if (abandoned || digested == handedOver)
-            break;
-        const int slot = static_cast<int>(digested % kBuffers);
-        pthread_mutex_unlock(&mutex);
-        MD5Update(&context, text[slot], static_cast<std::uint32_t>(textLength[slot]));
-        pthread_mutex_lock(&mutex);
-        digested++;
-        Announce(bufferFreed);
-    }
+    change();
+    changes.fetch_add(1, std::memory_order_relaxed);
+    pthread_cond_signal(&wakeUp);
     pthread_mutex_unlock(&mutex);
-    return nullptr;
 }
 
-void StopDigestThread(bool &flag) {
+void HandOver(std::size_t length) {
+    ChangeAndAnnounce(textWaits, [&] {
+        textLength[handedOver % kBuffers] = length;
+        handedOver++;
+    });
+}
+
+void MarkDigested() {
+    ChangeAndAnnounce(bufferFreed, [] { digested++; });
+}
+
+void EndText() {
+    ChangeAndAnnounce(textWaits, [] { textEnded = true; });
+}
+
+// The buffer of the next piece to digest, once one is handed over; null
+// once the text has ended and every piece is digested.
+const unsigned char *NextPiece(std::size_t &length) {
     pthread_mutex_lock(&mutex);
-    flag = true;
-    Announce(textWaits);
+    while (digested == handedOver && !textEnded)
+        WaitForChange(textWaits);
+    const unsigned char *piece = nullptr;
+    if (digested != handedOver) {
+        piece = text[digested % kBuffers];
+        length = textLength[digested % kBuffers];
+    }
     pthread_mutex_unlock(&mutex);
-    pthread_join(digester, nullptr);
-    threaded = false;
+    return piece;
+}
+
+void *DigestWhatIsHandedOver(void *) {
+    std::size_t length;
+    while (const unsigned char *piece = NextPiece(length)) {
+        MD5Update(&context, piece, static_cast<std::uint32_t>(length));
+        MarkDigested();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -131,11 +149,7 @@ void DigestText(std::size_t length) {
         MD5Update(&context, text[0], static_cast<std::uint32_t>(length));
         return;
     }
-    pthread_mutex_lock(&mutex);
-    textLength[handedOver % kBuffers] = length;
-    handedOver++;
-    Announce(textWaits);
-    pthread_mutex_unlock(&mutex);
+    HandOver(length);
 }
 
 bool StartDigestThread() {
@@ -145,12 +159,10 @@ bool StartDigestThread() {
 }
 
 void FinishDigest(unsigned char digest[16]) {
-    if (threaded)
-        StopDigestThread(textEnded);
+    if (threaded) {
+        EndText();
+        pthread_join(digester, nullptr);
+        threaded = false;
+    }
     MD5Final(digest, &context);
-}
-
-void AbandonDigest() {
-    if (threaded)
-        StopDigestThread(abandoned);
 }

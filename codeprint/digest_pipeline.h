@@ -6,7 +6,7 @@
 //
 // The caller calls StartDigest, then for each piece of text writes it at
 // TextBuffer() and hands it over with DigestText; FinishDigest ends the
-// digest, AbandonDigest stops it.
+// digest. A run that fails part-way simply exits: see main.cpp.
 #ifndef CODEPRINT_DIGEST_PIPELINE_H
 #define CODEPRINT_DIGEST_PIPELINE_H
 
@@ -34,9 +34,5 @@ bool StartDigestThread();
 
 // Waits for every piece to be digested and writes the digest.
 void FinishDigest(unsigned char digest[16]);
-
-// Stops the second thread, if any, without finishing the digest: for when
-// the input cannot be read to its end.
-void AbandonDigest();
 
 #endif

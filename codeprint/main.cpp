@@ -36,17 +36,17 @@ unsigned char input[kReadSize + kInputSlack];
 
 // Reads the next piece of the input into `input`; returns its length, 0 at
 // its end. A read error is no end of input: a fingerprint of part of the
-// text would be taken for the fingerprint of the whole.
+// text would be taken for the fingerprint of the whole. A digest thread,
+// if one runs, needs no stopping: exit ends it with the process, what it
+// works on (static buffers and the MD5 context) has no destructor that exit
+// could run under it, and nothing of its work is ever printed.
 std::size_t ReadPiece() {
     ssize_t n;
     do {
         n = read(STDIN_FILENO, input, kReadSize);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        const int error = errno;
-        AbandonDigest();
-        Fail("read error", error);
-    }
+    if (n < 0)
+        Fail("read error", errno);
     return static_cast<std::size_t>(n);
 }
 

@@ -105,18 +105,6 @@ TEST(Client, SilentDaemonGivesFiveTimeouts) {
     EXPECT_EQ(run.status, 0);
 }
 
-// Whether an emulator or a sanitizer slows the programs down.
-bool SlowedDown() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
-#endif
-#endif
-    return RunsUnderEmulator();
-}
-
 // Five waits of 100 ms: never less than half a second, and, where nothing
 // slows the client down, not much more. The fastest of three runs is taken,
 // so that a busy machine does not fail the test.

@@ -248,26 +248,28 @@ Outcome CodeprintFromPipe(const std::function<void(int fd)> &feed, Invocation ho
 
 // Past 2^29 bytes the digest's bit count carries into its high word: the
 // whole program, its pieces handed from thread to thread, must still give
-// MD5's digest of all of it.
+// MD5's digest of all of it, as md5sum and Python's hashlib compute it.
 TEST(Codeprint, InputLargerThan512MiB) {
     const size_t total = (size_t{1} << 29) + 4099;
-    // Single blanks between letters are kept as they are, so the expected
-    // normalized text is the input itself.
+    // Single blanks between letters are kept as they are, so the normalized
+    // text is the input itself.
     std::string block(1 << 20, 'q');
     for (size_t i = 63; i < block.size(); i += 64)
         block[i] = ' ';
-    MD5_CTX expected;
-    MD5Init(&expected);
-    const Outcome run = CodeprintFromPipe([&](int fd) {
-        for (size_t sent = 0; sent < total;) {
-            const std::string piece = block.substr(0, std::min(block.size(), total - sent));
-            Absorb(expected, piece);
-            if (!WriteAll(fd, piece.data(), piece.size()))
-                return;
-            sent += piece.size();
-        }
-    });
-    EXPECT_EQ(run.out, FinalLine(expected));
+    Invocation how;
+    how.secondsLimit = 30;
+    const Outcome run = CodeprintFromPipe(
+        [&](int fd) {
+            for (size_t sent = 0; sent < total;) {
+                const size_t n = std::min(block.size(), total - sent);
+                if (!WriteAll(fd, block.data(), n))
+                    return;
+                sent += n;
+            }
+        },
+        how);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "fada4626810d431efa04100419cec705\n");
 }
 
 // A pipe that delivers the input in odd pieces, some of one byte, some
@@ -290,50 +292,53 @@ TEST(Codeprint, PipeDeliveringOddPieces) {
     EXPECT_EQ(run.status, 0);
 }
 
-// Input that trickles in, 1000 bytes every half millisecond, keeps both
-// threads going to its end: a hand-over that wakes nobody would hang here.
-TEST(Codeprint, SlowPipeFinishes) {
-    std::mt19937 random(13);
-    const std::string input = RandomText(random, 300000, kSourceAlphabet);
-    Invocation how;
-    how.secondsLimit = 30;
-    const Outcome run = CodeprintFromPipe(
-        [&](int fd) {
-            for (size_t sent = 0; sent < input.size(); sent += 1000) {
-                if (!WriteAll(fd, input.data() + sent, std::min<size_t>(1000, input.size() - sent)))
-                    return;
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        },
-        how);
-    EXPECT_EQ(run.status, 0) << "ended by signal " << run.status - 128;
-    EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input)));
-}
-
 bool TestRunsOnTwoProcessors() {
     cpu_set_t processors;
     return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
 }
 
+// Feeds `input` to a pipe `piece` bytes at a time, pausing after each.
+std::function<void(int fd)> Trickle(const std::string &input, size_t piece, std::chrono::microseconds pause) {
+    return [&input, piece, pause](int fd) {
+        for (size_t sent = 0; sent < input.size(); sent += piece) {
+            if (!WriteAll(fd, input.data() + sent, std::min(piece, input.size() - sent)))
+                return;
+            std::this_thread::sleep_for(pause);
+        }
+    };
+}
+
 // When the digest moves to a second thread: only past 128 KiB of input,
 // however a pipe cuts it; only where two processors may run the program;
-// and when no thread can start, all stays on one, with the same result.
+// and when no thread can start, all stays on one, with the same result. The
+// threaded runs go once as built and once with the look-out before a wait
+// cut short (the clock jumps), so that a thread that waits sleeps at once:
+// a change whose wake-up is missing or goes to the wrong thread then hangs
+// the run, and the alarm ends it.
 TEST(Codeprint, SecondThreadOnlyWhereItPays) {
     const std::string started = "fault shim: thread started\n";
+    using std::chrono::microseconds;
     const struct Case {
         const char *what;
         size_t bytes;
         size_t piece;        // written to a pipe this many bytes at a time; 0: from a file
+        microseconds pause;  // after each piece
         bool oneProcessor;
         bool threadFails;
+        bool sleepsAtOnce;   // no look-out before a wait
         bool threadWanted;   // whether a thread must start
     } cases[] = {
-        {"14 bytes in two writes", 14, 7, false, false, false},
-        {"just under 128 KiB in small writes", 128 * 1024 - 1, 1000, false, false, false},
-        {"3 MB", 3000000, 0, false, false, true},
-        {"3 MB in small writes", 3000000, 1000, false, false, true},
-        {"3 MB on one processor", 3000000, 0, true, false, false},
-        {"3 MB with no thread to be had", 3000000, 0, false, true, false},
+        {"14 bytes in two writes", 14, 7, microseconds(50), false, false, false, false},
+        {"just under 128 KiB in small writes", 128 * 1024 - 1, 1000, microseconds(50), false, false, false, false},
+        {"3 MB", 3000000, 0, {}, false, false, false, true},
+        {"3 MB, sleeping at once", 3000000, 0, {}, false, false, true, true},
+        {"3 MB in small writes", 3000000, 1000, microseconds(50), false, false, false, true},
+        {"3 MB in small writes, sleeping at once", 3000000, 1000, microseconds(50), false, false, true, true},
+        // Both threads wait for the input most of the time.
+        {"300 KB trickling in", 300000, 1000, microseconds(500), false, false, false, true},
+        {"300 KB trickling in, sleeping at once", 300000, 1000, microseconds(500), false, false, true, true},
+        {"3 MB on one processor", 3000000, 0, {}, true, false, false, false},
+        {"3 MB with no thread to be had", 3000000, 0, {}, false, true, false, false},
     };
     std::mt19937 random(17);
     for (const Case &c : cases) {
@@ -342,29 +347,43 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
         const std::string input = RandomText(random, c.bytes, kSourceAlphabet);
         Invocation how;
         how.argv = {CODEPRINT_PATH};
-        how.secondsLimit = 60;  // a pipeline that waits for a thread it lacks hangs
         how.oneProcessor = c.oneProcessor;
         how.faults = {"KIT_TELL_THREAD_START=1"};
         if (c.threadFails)
             how.faults.push_back("KIT_FAIL_THREAD_START=1");
+        if (c.sleepsAtOnce)
+            how.faults.push_back("KIT_CLOCK_JUMPS=1");
         Outcome run;
         if (c.piece == 0) {
             how.input = input;
             run = RunProgram(how);
         } else {
-            run = CodeprintFromPipe(
-                [&](int fd) {
-                    for (size_t sent = 0; sent < input.size(); sent += c.piece) {
-                        if (!WriteAll(fd, input.data() + sent, std::min(c.piece, input.size() - sent)))
-                            return;
-                        std::this_thread::sleep_for(std::chrono::microseconds(50));
-                    }
-                },
-                how);
+            run = CodeprintFromPipe(Trickle(input, c.piece, c.pause), how);
         }
-        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what << (run.status > 128 ? ": ended by a signal" : "");
         EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << c.what;
         EXPECT_EQ(run.err, c.threadWanted ? started : "") << c.what;
+    }
+}
+
+// A thread about to wait notes the news it has seen while it holds the
+// mutex: noted after, it would take news announced in between for old, and
+// could sleep through the last of it. The shim widens that gap after every
+// unlock, so that the other thread's news falls into it, and the look-out
+// is cut short; a few runs make a missed wake-up likely to show.
+TEST(Codeprint, NewsJustAfterAnUnlockIsNotMissed) {
+    if (!TestRunsOnTwoProcessors())
+        GTEST_SKIP() << "the program gets only one processor, and so one thread";
+    std::mt19937 random(19);
+    const std::string input = RandomText(random, 3000000, kSourceAlphabet);
+    for (int round = 0; round < 5; round++) {
+        Invocation how;
+        how.argv = {CODEPRINT_PATH};
+        how.input = input;
+        how.faults = {"KIT_DELAY_AFTER_UNLOCK=200", "KIT_CLOCK_JUMPS=1"};
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.status, 0) << "round " << round << (run.status > 128 ? ": ended by a signal" : "");
+        EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << round;
     }
 }
 

@@ -17,13 +17,23 @@
 //                               error as "fault shim: thread started"
 //   KIT_FAIL_CLOSE_STDOUT=1     close of standard output closes it, then
 //                               fails with EIO, as some file systems do
+//   KIT_CLOCK_JUMPS=1           the monotonic clock jumps a second ahead at
+//                               each call, so that a thread that looks out
+//                               for news before it sleeps goes to sleep at
+//                               once
+//   KIT_DELAY_AFTER_UNLOCK=N    each pthread_mutex_unlock sleeps N
+//                               microseconds once the mutex is let go, so
+//                               that the other thread runs in that gap
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/random.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstdlib>
@@ -167,5 +177,26 @@ extern "C" int close(int fd) {
         errno = EIO;
         return -1;
     }
+    return result;
+}
+
+extern "C" int clock_gettime(clockid_t clock, timespec *now) {
+    using ClockGettime = int (*)(clockid_t, timespec *);
+    static const ClockGettime real = Real<ClockGettime>("clock_gettime");
+    static const bool jumps = Setting("KIT_CLOCK_JUMPS");
+    static std::atomic<long> jumped{0};
+    const int result = real(clock, now);
+    if (result == 0 && jumps && clock == CLOCK_MONOTONIC)
+        now->tv_sec += jumped++;
+    return result;
+}
+
+extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
+    using Unlock = int (*)(pthread_mutex_t *);
+    static const Unlock real = Real<Unlock>("pthread_mutex_unlock");
+    static const int delay = Setting("KIT_DELAY_AFTER_UNLOCK");
+    const int result = real(mutex);
+    if (delay > 0)
+        usleep(static_cast<useconds_t>(delay));
     return result;
 }

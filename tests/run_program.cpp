@@ -160,7 +160,7 @@ bool KeepOneProcessor() {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void StartChild(const Invocation &how, int in, int out, int err,
+[[noreturn]] void StartChild(const Invocation &how, unsigned alarmSeconds, int in, int out, int err,
                              char *const *argv, char *const *envp) {
     if (how.closeStdin)
         close(0);
@@ -189,8 +189,8 @@ bool KeepOneProcessor() {
     for (int sig : {SIGPIPE, SIGALRM, SIGINT, SIGTERM})
         signal(sig, SIG_DFL);
     // The alarm outlives exec, and its signal ends the program.
-    if (how.secondsLimit > 0)
-        alarm(how.secondsLimit);
+    if (alarmSeconds > 0)
+        alarm(alarmSeconds);
     execve(argv[0], argv, envp);
     _exit(127);
 }
@@ -237,6 +237,17 @@ bool RunsUnderEmulator() {
     return PrepareLaunch({"program"}, {}).argv.size() > 1;
 }
 
+bool SlowedDown() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return RunsUnderEmulator();
+}
+
 bool CanIsolateNetwork() {
     const pid_t pid = fork();
     if (pid == 0)
@@ -275,13 +286,14 @@ Outcome RunProgram(const Invocation &how) {
     const Launch launch = PrepareLaunch(command, extraEnv);
     const std::vector<char *> argv = CStrings(launch.argv);
     const std::vector<char *> envp = CStrings(launch.env);
+    const unsigned alarmSeconds = how.secondsLimit * (SlowedDown() ? 10 : 1);
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
         Throw("fork");
     if (pid == 0)
-        StartChild(how, in.get(), out.get(), err.get(), argv.data(), envp.data());
+        StartChild(how, alarmSeconds, in.get(), out.get(), err.get(), argv.data(), envp.data());
 
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {

@@ -27,7 +27,10 @@ struct Invocation {
     } network = Network::Host;
     long deniedSyscall = -1;             // when set, this system call fails with EIO
     bool oneProcessor = false;           // runs on one processor only
-    unsigned secondsLimit = 0;           // when set, killed by SIGALRM after this long
+    unsigned secondsLimit = 10;          // killed by SIGALRM after this long, ten times
+                                         // as long where SlowedDown(); 0: never. A
+                                         // program that hangs fails its test then,
+                                         // not at CTest's time-out
 };
 
 struct Outcome {
@@ -58,6 +61,9 @@ Outcome RunProgram(const Invocation &how);
 
 // Whether the programs under test run under an emulator (a cross build).
 bool RunsUnderEmulator();
+
+// Whether an emulator or a sanitizer slows the programs down.
+bool SlowedDown();
 
 // Whether this process may make network namespaces (root, as in CI).
 bool CanIsolateNetwork();
