@@ -61,6 +61,11 @@ std::int64_t MonotonicNanoseconds() {
 void WaitForChange(pthread_cond_t &sleepOn) {
     // Read while the mutex is held: a change announced once it is let go
     // must count as news, or this thread could sleep through the last one.
+    // Read after the unlock, it hangs a run only when the other thread
+    // announces in that gap of a few instructions and then waits for this
+    // one: a test cannot make that happen at will (pausing after each
+    // unlock slows the pausing thread so much that it is never the one
+    // that waits), so this order is kept by reading, not by a test.
     const unsigned seen = changes.load(std::memory_order_relaxed);
     pthread_mutex_unlock(&mutex);
     const std::int64_t deadline = MonotonicNanoseconds() + kLookOutNanoseconds;

@@ -366,24 +366,25 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
     }
 }
 
-// A thread about to wait notes the news it has seen while it holds the
-// mutex: noted after, it would take news announced in between for old, and
-// could sleep through the last of it. The shim widens that gap after every
-// unlock, so that the other thread's news falls into it, and the look-out
-// is cut short; a few runs make a missed wake-up likely to show.
-TEST(Codeprint, NewsJustAfterAnUnlockIsNotMissed) {
+// The reading thread pauses after each unlock, and the look-out is cut
+// short: by the time the reading thread goes on, the digest thread has
+// digested everything and gone to sleep, and the news that the reading
+// thread gives then, the end of the text above all, must wake it. A few
+// runs make a missed wake-up likely to show.
+TEST(Codeprint, NewsAfterTheDigestThreadSleepsWakesIt) {
     if (!TestRunsOnTwoProcessors())
         GTEST_SKIP() << "the program gets only one processor, and so one thread";
     std::mt19937 random(19);
     const std::string input = RandomText(random, 3000000, kSourceAlphabet);
-    for (int round = 0; round < 5; round++) {
+    for (int round = 0; round < 3; round++) {
         Invocation how;
         how.argv = {CODEPRINT_PATH};
         how.input = input;
-        how.faults = {"KIT_DELAY_AFTER_UNLOCK=200", "KIT_CLOCK_JUMPS=1"};
+        how.faults = {"KIT_FIRST_THREAD_PAUSES=2000", "KIT_CLOCK_JUMPS=1"};
+        how.secondsLimit = 5;
         const Outcome run = RunProgram(how);
         EXPECT_EQ(run.status, 0) << "round " << round << (run.status > 128 ? ": ended by a signal" : "");
-        EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << round;
+        EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << "round " << round;
     }
 }
 

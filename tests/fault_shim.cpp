@@ -21,14 +21,16 @@
 //                               each call, so that a thread that looks out
 //                               for news before it sleeps goes to sleep at
 //                               once
-//   KIT_DELAY_AFTER_UNLOCK=N    each pthread_mutex_unlock sleeps N
-//                               microseconds once the mutex is let go, so
-//                               that the other thread runs in that gap
+//   KIT_FIRST_THREAD_PAUSES=N   pthread_mutex_unlock in the process's first
+//                               thread sleeps N microseconds once the mutex
+//                               is let go, so that other threads run on in
+//                               that gap
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -194,9 +196,9 @@ extern "C" int clock_gettime(clockid_t clock, timespec *now) {
 extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
     using Unlock = int (*)(pthread_mutex_t *);
     static const Unlock real = Real<Unlock>("pthread_mutex_unlock");
-    static const int delay = Setting("KIT_DELAY_AFTER_UNLOCK");
+    static const int pause = Setting("KIT_FIRST_THREAD_PAUSES");
     const int result = real(mutex);
-    if (delay > 0)
-        usleep(static_cast<useconds_t>(delay));
+    if (pause > 0 && syscall(SYS_gettid) == getpid())
+        usleep(static_cast<useconds_t>(pause));
     return result;
 }
