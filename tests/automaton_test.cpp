@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const std::int32_t kStoredTable[StateCount * ClassCount] = {
@@ -48,7 +50,9 @@ TEST(Normalize, RefusesAStateThatIsNotAWorkingOne) {
             unsigned char in[1 + kInputSlack] = {'a'};
             unsigned char out[NormalizedCapacity(1)];
             int state = bad;
-            EXPECT_DEATH(paths.path[p].normalize(state, in, 1, out), "not a working state")
+            // A normalizer that loops instead is ended by the alarm, which
+            // fails the check as well.
+            EXPECT_DEATH((alarm(10), paths.path[p].normalize(state, in, 1, out)), "not a working state")
                 << paths.path[p].name << ", state " << bad;
         }
     }

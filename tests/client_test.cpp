@@ -57,6 +57,7 @@ TEST(Client, Exchanges) {
         {"1501 bytes", {full + "y"}, kAckFromDaemon + full + "\n", {}},
         {"zero bytes and line feeds", {"a\0b\n\nc\0"s}, kAckFromDaemon + "a\0b\n\nc\0\n"s, {}},
         {"two answers", {"first", "second"}, kAckFromDaemon + "first\n", {}},
+        {"silent daemon", {}, Repeat(kTimeout, 5), {}},
         // Readable data counts even when an error is reported with it.
         {"answer with an error bit", {"abc"}, kAckFromDaemon + "abc\n", {"KIT_POLL_ADD_ERROR=1"}},
     };
@@ -92,17 +93,6 @@ TEST(Client, AnswerFromAnotherSender) {
     daemon.Finish();
     close(other);
     EXPECT_EQ(run.out, "Ack received : 2130706433:" + std::to_string(ntohs(address.sin_port)) + "#hi\n");
-}
-
-TEST(Client, SilentDaemonGivesFiveTimeouts) {
-    FakeDaemon daemon;
-    REQUIRE_PORT(daemon);
-    daemon.Serve([](const sockaddr_in &) {});
-    const Outcome run = RunProgram(Client());
-    daemon.Finish();
-    EXPECT_EQ(daemon.received(), "From client 1");
-    EXPECT_EQ(run.out, Repeat(kTimeout, 5));
-    EXPECT_EQ(run.status, 0);
 }
 
 // Five waits of 100 ms: never less than half a second, and, where nothing
@@ -209,24 +199,26 @@ TEST(Client, FailuresInNetworkNamespaces) {
     }
 }
 
-TEST(Client, PollFailsAfterTimeouts) {
-    for (int timeouts : {0, 2, 4}) {
-        const Outcome run = RunProgram(
-            ClientWithFaults({"KIT_POLL_FAIL_AT=" + std::to_string(timeouts + 1)}));
-        EXPECT_EQ(run.out, Repeat(kTimeout, timeouts) + "poll failed in main loop-1\n") << timeouts;
-        EXPECT_EQ(run.status, 0);
+// Waits that fail after some time-outs, or report the socket ready with
+// nothing to read: what the client prints, up to the wait that went wrong.
+TEST(Client, WaitsThatGoWrong) {
+    const struct {
+        const char *setting;
+        std::string expected;
+    } cases[] = {
+        {"KIT_POLL_FAIL_AT=1", "poll failed in main loop-1\n"},
+        {"KIT_POLL_FAIL_AT=3", Repeat(kTimeout, 2) + "poll failed in main loop-1\n"},
+        {"KIT_POLL_FAIL_AT=5", Repeat(kTimeout, 4) + "poll failed in main loop-1\n"},
+        {"KIT_POLL_NOT_READABLE_AT=1", "error in poll"},
+        {"KIT_POLL_NOT_READABLE_AT=4", Repeat(kTimeout, 3) + "error in poll"},
+    };
+    for (const auto &c : cases) {
+        const Outcome run = RunProgram(ClientWithFaults({c.setting}));
+        EXPECT_EQ(run.out, c.expected) << c.setting;
+        EXPECT_EQ(run.status, 0) << c.setting;
+        EXPECT_EQ(run.err, "") << c.setting;
     }
 }
-
-TEST(Client, PollReadyWithoutInput) {
-    for (int timeouts : {0, 3}) {
-        const Outcome run = RunProgram(
-            ClientWithFaults({"KIT_POLL_NOT_READABLE_AT=" + std::to_string(timeouts + 1)}));
-        EXPECT_EQ(run.out, Repeat(kTimeout, timeouts) + "error in poll") << timeouts;
-        EXPECT_EQ(run.status, 0);
-    }
-}
-
 
 // Output that cannot be written is a failure, told on standard error; it
 // leaves a failed set-up's own status as it is. The client writes an

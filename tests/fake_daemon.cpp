@@ -37,13 +37,14 @@ void FakeDaemon::Serve(std::function<void(const sockaddr_in &client)> answer) {
         if (poll(&wait, 1, 2000) != 1)
             return;
         char payload[65536];
-        socklen_t length = sizeof client_;
+        sockaddr_in client{};
+        socklen_t length = sizeof client;
         const ssize_t n = recvfrom(socket_, payload, sizeof payload, 0,
-                                   reinterpret_cast<sockaddr *>(&client_), &length);
+                                   reinterpret_cast<sockaddr *>(&client), &length);
         if (n < 0)
             return;
         received_.assign(payload, static_cast<size_t>(n));
-        answer(client_);
+        answer(client);
     });
 }
 

@@ -28,12 +28,11 @@ public:
     // In the background: waits up to two seconds for one datagram, keeps it,
     // then calls `answer` with the client's address.
     void Serve(std::function<void(const sockaddr_in &client)> answer);
-    // Waits for the background work; afterwards received() and client() hold
-    // what arrived.
+    // Waits for the background work; afterwards received() holds what
+    // arrived.
     void Finish();
 
     const std::string &received() const { return received_; }
-    const sockaddr_in &client() const { return client_; }
 
     // Sends `payload` to `to` from socket `from`.
     static void Answer(int from, const sockaddr_in &to, const std::string &payload);
@@ -43,7 +42,6 @@ private:
     std::string error_;
     std::thread worker_;
     std::string received_;
-    sockaddr_in client_{};
 };
 
 #endif

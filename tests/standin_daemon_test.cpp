@@ -57,14 +57,20 @@ public:
         return line;
     }
 
-    // -1 when there is no daemon to stop: kill() with a pid of 0 or below
-    // would signal a whole process group, or every process there is.
+    // Sends `signal` and returns how the daemon ended, or -1 when there is
+    // no daemon to stop (kill() with a pid of 0 or below would signal a
+    // whole process group, or every process there is) or it has not ended
+    // within five seconds (it is killed then).
     int Stop(int signal) {
         if (pid_ <= 0)
             return -1;
         kill(pid_, signal);
         int wstatus = 0;
-        waitpid(pid_, &wstatus, 0);
+        pid_t ended = 0;
+        for (int tries = 0; tries < 500 && (ended = waitpid(pid_, &wstatus, WNOHANG)) == 0; tries++)
+            usleep(10000);
+        if (ended != pid_)
+            return -1;
         pid_ = -1;
         return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }
@@ -102,8 +108,9 @@ TEST(StandinDaemon, AnswersReportsAndStops) {
         RunningDaemon daemon;
         ASSERT_EQ(daemon.ReadLine(), "listening on 127.0.0.1:10154");
         unsigned short port = 0;
-        EXPECT_EQ(Exchange("hello\n", &port), "logged 6 bytes");
-        EXPECT_EQ(daemon.ReadLine(), "from 127.0.0.1:" + std::to_string(port) + ": hello\\x0a");
+        // A backslash is escaped too, so that it cannot pass for an escape.
+        EXPECT_EQ(Exchange("a\\x0a\n", &port), "logged 6 bytes");
+        EXPECT_EQ(daemon.ReadLine(), "from 127.0.0.1:" + std::to_string(port) + ": a\\x5cx0a\\x0a");
         EXPECT_EQ(daemon.Stop(signal), 0);
         EXPECT_EQ(daemon.ReadLine(), "stopped");
     }
