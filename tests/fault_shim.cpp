@@ -21,6 +21,8 @@
 //                               each call, so that a thread that looks out
 //                               for news before it sleeps goes to sleep at
 //                               once
+//   KIT_FAIL_NEW_OVER=N         operator new of more than N bytes throws
+//                               std::bad_alloc, as when memory runs out
 //   KIT_FIRST_THREAD_PAUSES=N   pthread_mutex_unlock in the process's first
 //                               thread sleeps N microseconds once the mutex
 //                               is let go, so that other threads run on in
@@ -40,6 +42,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -201,4 +204,14 @@ extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
     if (pause > 0 && syscall(SYS_gettid) == getpid())
         usleep(static_cast<useconds_t>(pause));
     return result;
+}
+
+void *operator new(std::size_t size) {
+    static const long limit = Setting("KIT_FAIL_NEW_OVER");
+    if (limit > 0 && size > static_cast<std::size_t>(limit))
+        throw std::bad_alloc();
+    using New = void *(*)(std::size_t);
+    // The name of operator new(std::size_t) as the C++ library exports it.
+    static const New real = Real<New>(sizeof(std::size_t) == sizeof(unsigned long) ? "_Znwm" : "_Znwj");
+    return real(size);
 }

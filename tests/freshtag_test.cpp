@@ -141,4 +141,27 @@ TEST(Freshtag, WithoutGetrandomAnIdentifierOrAReason) {
 #endif
 }
 
+// With no memory for the generator, a reason and status 1, never the nil
+// identifier. Up to Boost 1.85 the library allocates the generator's
+// engine, which then fails; later versions keep it inside the generator and
+// may need no allocation at all, so there the contract alone is checked.
+TEST(Freshtag, WithoutMemoryAReason) {
+    Invocation how;
+    how.argv = {FRESHTAG_PATH};
+    how.faults = {"KIT_FAIL_NEW_OVER=1024"};
+    const Outcome run = RunProgram(how);
+    if (run.status == 0) {
+        EXPECT_EQ(LayoutFault(run.out), "") << run.out;
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("freshtag: ", 0), 0u) << run.err;
+    }
+#if BOOST_VERSION < 108600
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "freshtag: std::bad_alloc\n");
+#endif
+}
+
 } // namespace
