@@ -2,6 +2,7 @@
 // client against a scripted daemon on 127.0.0.1:10154, and its failure paths.
 #include "fake_daemon.h"
 #include "loopback.h"
+#include "private_loopback.h"
 #include "run_program.h"
 #include "write_errors.h"
 
@@ -30,13 +31,21 @@ std::string Repeat(const std::string &text, int times) {
     return all;
 }
 
-Invocation Client() {
+Invocation ClientInvocation() {
     Invocation how;
     how.argv = {CLIENT_PATH};
     return how;
 }
 
-#define REQUIRE_PORT(daemon) ASSERT_TRUE((daemon).bound()) << (daemon).error()
+// Every test holds the daemon's port from start to end, answering only when
+// it says so: on the host's loopback, where no private one could be made,
+// nothing else can then answer the client meanwhile.
+class Client : public testing::Test {
+protected:
+    void SetUp() override { REQUIRE_PORT(daemon.bound(), daemon.error()); }
+
+    FakeDaemon daemon;
+};
 
 struct Exchange {
     const char *what;
@@ -45,7 +54,7 @@ struct Exchange {
     std::vector<std::string> faults;  // what the fault shim makes of the waits
 };
 
-TEST(Client, Exchanges) {
+TEST_F(Client, Exchanges) {
     const std::string full(1500, 'x');
     const Exchange exchanges[] = {
         {"prompt answer", {"abc"}, kAckFromDaemon + "abc\n", {}},
@@ -62,13 +71,11 @@ TEST(Client, Exchanges) {
         {"answer with an error bit", {"abc"}, kAckFromDaemon + "abc\n", {"KIT_POLL_ADD_ERROR=1"}},
     };
     for (const Exchange &exchange : exchanges) {
-        FakeDaemon daemon;
-        REQUIRE_PORT(daemon);
         daemon.Serve([&](const sockaddr_in &client) {
             for (const std::string &answer : exchange.answers)
                 FakeDaemon::Answer(daemon.socket(), client, answer);
         });
-        Invocation how = Client();
+        Invocation how = ClientInvocation();
         how.faults = exchange.faults;
         const Outcome run = RunProgram(how);
         daemon.Finish();
@@ -80,16 +87,14 @@ TEST(Client, Exchanges) {
 }
 
 // Whatever arrives first is the acknowledgement, and its sender is printed.
-TEST(Client, AnswerFromAnotherSender) {
-    FakeDaemon daemon;
-    REQUIRE_PORT(daemon);
+TEST_F(Client, AnswerFromAnotherSender) {
     const int other = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address = LoopbackAddress(0);
     ASSERT_EQ(bind(other, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     getsockname(other, reinterpret_cast<sockaddr *>(&address), &length);
     daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(other, client, "hi"); });
-    const Outcome run = RunProgram(Client());
+    const Outcome run = RunProgram(ClientInvocation());
     daemon.Finish();
     close(other);
     EXPECT_EQ(run.out, "Ack received : 2130706433:" + std::to_string(ntohs(address.sin_port)) + "#hi\n");
@@ -98,14 +103,10 @@ TEST(Client, AnswerFromAnotherSender) {
 // Five waits of 100 ms: never less than half a second, and, where nothing
 // slows the client down, not much more. The fastest of three runs is taken,
 // so that a busy machine does not fail the test.
-TEST(Client, NoDaemonGivesFiveTimeoutsInHalfASecond) {
-    {
-        FakeDaemon probe;  // the port must be free, or a daemon could answer
-        REQUIRE_PORT(probe);
-    }
+TEST_F(Client, FiveTimeoutsTakeHalfASecond) {
     double fastest = 1e9;
     for (int i = 0; i < 3; i++) {
-        const Outcome run = RunProgram(Client());
+        const Outcome run = RunProgram(ClientInvocation());
         EXPECT_EQ(run.out, Repeat(kTimeout, 5));
         EXPECT_EQ(run.status, 0);
         EXPECT_GE(run.seconds, 0.5);
@@ -114,11 +115,9 @@ TEST(Client, NoDaemonGivesFiveTimeoutsInHalfASecond) {
     EXPECT_LT(fastest, SlowedDown() ? 5.0 : 0.6);
 }
 
-TEST(Client, ArgumentsChangeNothing) {
-    FakeDaemon daemon;
-    REQUIRE_PORT(daemon);
+TEST_F(Client, ArgumentsChangeNothing) {
     daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(daemon.socket(), client, "ok"); });
-    Invocation how = Client();
+    Invocation how = ClientInvocation();
     how.argv.insert(how.argv.end(), {"--port", "1", "127.0.0.2"});
     const Outcome run = RunProgram(how);
     daemon.Finish();
@@ -142,22 +141,20 @@ std::string LocalAddressOfPort(unsigned short port) {
     return "not found";
 }
 
-TEST(Client, SocketIsBoundToLoopbackOnly) {
-    FakeDaemon daemon;
-    REQUIRE_PORT(daemon);
+TEST_F(Client, SocketIsBoundToLoopbackOnly) {
     std::string boundTo;
     daemon.Serve([&](const sockaddr_in &client) {
         boundTo = LocalAddressOfPort(ntohs(client.sin_port));
         FakeDaemon::Answer(daemon.socket(), client, "seen");
     });
-    const Outcome run = RunProgram(Client());
+    const Outcome run = RunProgram(ClientInvocation());
     daemon.Finish();
     EXPECT_EQ(boundTo, "0100007F");  // 127.0.0.1, not 0.0.0.0
     EXPECT_EQ(run.out, kAckFromDaemon + "seen\n");
 }
 
 Invocation ClientWithFaults(std::vector<std::string> settings) {
-    Invocation how = Client();
+    Invocation how = ClientInvocation();
     how.faults = std::move(settings);
     return how;
 }
@@ -171,16 +168,16 @@ Invocation ClientWithoutDescriptors() {
     return how;
 }
 
-TEST(Client, SocketCannotBeCreated) {
+TEST_F(Client, SocketCannotBeCreated) {
     const Outcome run = RunProgram(ClientWithoutDescriptors());
     EXPECT_EQ(run.out, "Could not create tcp socket.");
     EXPECT_EQ(run.status, 255);
 }
 
 // Networks in which binding or sending fails for real.
-TEST(Client, FailuresInNetworkNamespaces) {
+TEST_F(Client, FailuresInNetworkNamespaces) {
     if (!CanIsolateNetwork())
-        GTEST_SKIP() << "making a network namespace needs root";
+        GTEST_SKIP() << "no network namespace can be made here";
     const struct {
         Invocation::Network network;
         const char *out;
@@ -191,7 +188,7 @@ TEST(Client, FailuresInNetworkNamespaces) {
         {Invocation::Network::NoLoopback, "Error in sendning log to :2130706433:10154\n", 0},
     };
     for (const auto &c : cases) {
-        Invocation how = Client();
+        Invocation how = ClientInvocation();
         how.network = c.network;
         const Outcome run = RunProgram(how);
         EXPECT_EQ(run.out, c.out);
@@ -201,7 +198,7 @@ TEST(Client, FailuresInNetworkNamespaces) {
 
 // Waits that fail after some time-outs, or report the socket ready with
 // nothing to read: what the client prints, up to the wait that went wrong.
-TEST(Client, WaitsThatGoWrong) {
+TEST_F(Client, WaitsThatGoWrong) {
     const struct {
         const char *setting;
         std::string expected;
@@ -225,9 +222,9 @@ TEST(Client, WaitsThatGoWrong) {
 // acknowledgement at once, with its line end, so that a failed write there
 // is remembered only by the stream's error flag, and the message names no
 // reason that may be stale by then.
-TEST(Client, FailedWriteIsAFailure) {
+TEST_F(Client, FailedWriteIsAFailure) {
     // Five time-outs, with no daemon to answer.
-    ExpectWriteErrorsReported(Client(), "client");
+    ExpectWriteErrorsReported(ClientInvocation(), "client");
 
     const struct {
         const char *what;
@@ -244,10 +241,8 @@ TEST(Client, FailedWriteIsAFailure) {
         {"empty answer into a closed descriptor", "", true, 0, ""},
     };
     for (const auto &c : cases) {
-        FakeDaemon daemon;
-        REQUIRE_PORT(daemon);
         daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(daemon.socket(), client, c.answer); });
-        Invocation how = Client();
+        Invocation how = ClientInvocation();
         how.closeStdout = c.closed;
         how.stdoutPath = c.closed ? "" : "/dev/full";
         const Outcome run = RunProgram(how);

@@ -32,6 +32,11 @@ FakeDaemon::~FakeDaemon() {
 }
 
 void FakeDaemon::Serve(std::function<void(const sockaddr_in &client)> answer) {
+    Finish();
+    char stale[1];
+    while (recv(socket_, stale, sizeof stale, MSG_DONTWAIT) >= 0) {
+    }
+    received_.clear();
     worker_ = std::thread([this, answer] {
         pollfd wait = {socket_, POLLIN, 0};
         if (poll(&wait, 1, 2000) != 1)

@@ -25,8 +25,9 @@ public:
     const std::string &error() const { return error_; }
     int socket() const { return socket_; }
 
-    // In the background: waits up to two seconds for one datagram, keeps it,
-    // then calls `answer` with the client's address.
+    // Drops the datagrams that wait unread from earlier runs; then, in the
+    // background, waits up to two seconds for one datagram, keeps it and
+    // calls `answer` with the client's address.
     void Serve(std::function<void(const sockaddr_in &client)> answer);
     // Waits for the background work; afterwards received() holds what
     // arrived.

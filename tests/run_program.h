@@ -21,7 +21,7 @@ struct Invocation {
                                          // these settings (see fault_shim.cpp)
     int fileLimit = -1;                  // when set, the limit on open descriptors
     enum class Network {
-        Host,        // this machine's network
+        Host,        // the test's own network
         NoLoopback,  // a new network namespace, whose loopback is down
         NoFreePort,  // a new namespace whose one ephemeral port is taken
     } network = Network::Host;
@@ -65,7 +65,8 @@ bool RunsUnderEmulator();
 // Whether an emulator or a sanitizer slows the programs down.
 bool SlowedDown();
 
-// Whether this process may make network namespaces (root, as in CI).
+// Whether this process may make network namespaces: as root, or inside a
+// user namespace of its own (see private_loopback.h).
 bool CanIsolateNetwork();
 
 #endif

@@ -2,6 +2,7 @@
 // The stand-in log daemon: answers, reports, refuses a taken port, stops.
 #include "fake_daemon.h"
 #include "loopback.h"
+#include "private_loopback.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(StandinDaemon, AnswersReportsAndStops) {
     for (int signal : {SIGTERM, SIGINT}) {
         {
             FakeDaemon probe;
-            ASSERT_TRUE(probe.bound()) << probe.error();
+            REQUIRE_PORT(probe.bound(), probe.error());
         }
         RunningDaemon daemon;
         ASSERT_EQ(daemon.ReadLine(), "listening on 127.0.0.1:10154");
@@ -118,7 +119,7 @@ TEST(StandinDaemon, AnswersReportsAndStops) {
 
 TEST(StandinDaemon, SaysWhenThePortIsTaken) {
     FakeDaemon holder;
-    ASSERT_TRUE(holder.bound()) << holder.error();
+    REQUIRE_PORT(holder.bound(), holder.error());
     Invocation how;
     how.argv = {STANDIN_DAEMON_PATH};
     const Outcome run = RunProgram(how);
