@@ -7,7 +7,8 @@
 #
 # A distribution that builds the kit passes its own choice of these in
 # CPPFLAGS, CXXFLAGS and LDFLAGS. Those win: a flag is added here only where
-# they say nothing of it.
+# the flags that reach the compiler and the linker say nothing of it
+# (CPPFLAGS reach the compiler through KitPreprocessorFlags.cmake).
 include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 
@@ -16,9 +17,7 @@ option(KIT_HARDENING "Build the kit's targets with hardening flags" ON)
 if(KIT_HARDENING)
     check_pie_supported(LANGUAGES CXX)
     string(TOUPPER "${CMAKE_BUILD_TYPE}" kit_build_type)
-    # CMake does not read CPPFLAGS; debhelper passes them in CXXFLAGS, but
-    # they are looked at too, for whoever exports them alone.
-    set(kit_given_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${kit_build_type}} $ENV{CPPFLAGS}")
+    set(kit_given_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${kit_build_type}}")
     set(kit_given_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${kit_build_type}}")
 
     # Each flag that the distribution's flags do not already decide.

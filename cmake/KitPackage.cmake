@@ -37,7 +37,15 @@ set(CPACK_KIT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources alone.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES
-    "/\\\\.git/" "/\\\\.git$" "/build/" "/build-[^/]*/" "/CMakeUserPresets\\\\.json$"
-    "/crash-" "/leak-" "/oom-" "/timeout-" "/slow-unit-" "/\\\\.vscode/" "/\\\\.idea/" "~$" "\\\\.swp$")
+# The patterns are matched against whole paths, so each is anchored to the
+# source folder: the tree may itself lie under a folder named build, as in
+# Debian's build daemons. The folder's name is made literal by putting each
+# character that a regular expression reads otherwise in brackets.
+string(REGEX REPLACE "([.+*?()|{}$])" "[\\1]" kit_source_pattern "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "")
+foreach(kit_ignored IN ITEMS "[.]git(/|$)" "build(/|$)" "build-[^/]*(/|$)" "CMakeUserPresets[.]json$"
+                             "(.*/)?(crash|leak|oom|timeout|slow-unit)-[^/]*$" "(.*/)?[.](vscode|idea)/"
+                             "(.*/)?[^/]*~$" "(.*/)?[^/]*[.]swp$")
+    list(APPEND CPACK_SOURCE_IGNORE_FILES "^${kit_source_pattern}/${kit_ignored}")
+endforeach()
 include(CPack)
