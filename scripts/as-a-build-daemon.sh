@@ -24,6 +24,7 @@ user=kit-builder
 id "$user" >/dev/null 2>&1 || useradd --system --shell /bin/bash --no-create-home "$user"
 
 work=$(mktemp -d /tmp/kit-build-daemon.XXXXXX)
+chmod 755 "$work"
 daemon=""
 cleanup() {
     [ -z "$daemon" ] || kill "$daemon" 2>/dev/null || true
@@ -62,7 +63,7 @@ done
 failed=0
 for build in build-experiment-1 build-experiment-2; do
     for program in freshtag/freshtag codeprint/codeprint client/client; do
-        if ! hardening-check "$tree/$build/$program" | grep -q 'Fortify Source functions: yes'; then
+        if ! grep -q 'Fortify Source functions: yes' <<<"$(hardening-check "$tree/$build/$program")"; then
             echo "as-a-build-daemon: $build/$program is not fortified" >&2
             failed=1
         fi
