@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the kit and its tests for other processors and runs the whole suite
-# on each under qemu-user: i386 (32-bit x86), s390x (big-endian) and arm64
-# (64-bit ARM, with its NEON classifier). Then
-# checks that codeprint prints the same fingerprints there as here, on the
-# sample files, random inputs and a corpus of real source.
-# Usage: scripts/cross.sh [i386] [s390x] [arm64]   (all three by default)
+# Builds the kit and its tests for other processors, every architecture that
+# Debian 13 releases but this one, and runs the whole suite on each under
+# qemu-user: i386 (32-bit x86), s390x (big-endian), arm64 (64-bit ARM, with
+# its NEON classifier), armel and armhf (32-bit ARM, soft and hard float),
+# ppc64el (64-bit POWER) and riscv64. Then checks that codeprint prints the
+# same fingerprints there as here, on the sample files, random inputs and a
+# corpus of real source.
+# Usage: scripts/cross.sh [TARGET...]   (all of them by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64)
+[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64 armel armhf ppc64el riscv64)
 
-declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu [arm64]=g++-aarch64-linux-gnu)
+declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu [arm64]=g++-aarch64-linux-gnu
+    [armel]=g++-arm-linux-gnueabi [armhf]=g++-arm-linux-gnueabihf
+    [ppc64el]=g++-powerpc64le-linux-gnu [riscv64]=g++-riscv64-linux-gnu)
 packages=(qemu-user googletest)
 for target in "${targets[@]}"; do
     [ -n "${compiler[$target]:-}" ] || { echo "cross: unknown target '$target'" >&2; exit 1; }
