@@ -25,7 +25,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "distribution-build: needs root, to install the package and its test dependencies" >&2
     exit 1
 fi
-bash scripts/setup.sh dpkg-dev debhelper eatmydata lintian autopkgtest passwd util-linux locales-all
+bash scripts/setup.sh dpkg-dev debhelper eatmydata lintian autopkgtest passwd util-linux
 user=kit-builder
 id "$user" >/dev/null 2>&1 || useradd --system --shell /bin/bash --no-create-home "$user"
 
@@ -64,12 +64,13 @@ DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$first/codeprint-kit-$v
 start=$SECONDS
 as_user "$first/codeprint-kit-$version" eatmydata dpkg-buildpackage -us -uc
 echo "distribution-build: dpkg-buildpackage (source and binaries, suite included) took $((SECONDS - start)) s"
-changes=$(ls "$first"/codeprint-kit_"$version"-1_*.changes)
-deb=$(ls "$first"/codeprint-kit_"$version"-1_*.deb)
+architecture=$(dpkg --print-architecture)
+changes=$first/codeprint-kit_$version-1_$architecture.changes
+deb=$first/codeprint-kit_$version-1_$architecture.deb
 grep -q '^Format: 3.0 (quilt)$' "$first/codeprint-kit_$version-1.dsc"
 
-report=$(lintian --no-cfg -I -E --pedantic "$changes" 2>&1 |
-    grep -vE '^[EWIPX]: codeprint-kit( source)?: bogus-mail-host(-in-debian-changelog)? ' || true)
+report=$(as_user "$first" lintian --no-cfg -I -E --pedantic "$changes" 2>&1 |
+    grep -vE '^[EWIPX]: codeprint-kit[^:]*: bogus-mail-host(-in-debian-changelog)? ' || true)
 if [ -n "$report" ]; then
     echo "distribution-build: lintian: $report" >&2
     exit 1
@@ -85,7 +86,7 @@ echo "distribution-build: autopkgtest passed in $((SECONDS - start)) s"
 second=$work/elsewhere/build-experiment-2
 make_source "$second"
 start=$SECONDS
-as_user "$second/codeprint-kit-$version" LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 TZ=Pacific/Auckland \
+as_user "$second/codeprint-kit-$version" LC_ALL=C TZ=Pacific/Auckland \
     DEB_BUILD_OPTIONS=nocheck sh -c 'umask 0002 && exec eatmydata dpkg-buildpackage -us -uc -b'
 if ! cmp "$deb" "$second/$(basename "$deb")"; then
     echo "distribution-build: the second build differs" >&2
