@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Fuzzes codeprint's fast normalizer against a plain walk of its table for a
+# Fuzzes codeprint's fast normalizer against the walk of its table for a
 # bounded time, starting from the committed seed corpus.
 # Usage: scripts/fuzz.sh [seconds]   (60 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
-bash scripts/setup.sh clang libclang-rt-14-dev
+# The runtime of the default clang, whichever version that is on this release.
+bash scripts/setup.sh clang libclang-rt-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target codeprint_fuzz
 
