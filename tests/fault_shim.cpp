@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -211,7 +212,9 @@ void *operator new(std::size_t size) {
     if (limit > 0 && size > static_cast<std::size_t>(limit))
         throw std::bad_alloc();
     using New = void *(*)(std::size_t);
-    // The name of operator new(std::size_t) as the C++ library exports it.
-    static const New real = Real<New>(sizeof(std::size_t) == sizeof(unsigned long) ? "_Znwm" : "_Znwj");
+    // The name of operator new(std::size_t) as the C++ library exports it:
+    // std::size_t is unsigned long (m) or, on some 32-bit processors,
+    // unsigned int (j).
+    static const New real = Real<New>(std::is_same_v<std::size_t, unsigned long> ? "_Znwm" : "_Znwj");
     return real(size);
 }
