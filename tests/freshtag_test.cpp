@@ -106,6 +106,20 @@ TEST(Freshtag, FailedWriteIsAFailure) {
     ExpectWriteErrorsReported(how, "freshtag");
 }
 
+// freshtag's promise whatever fails: an identifier with status 0, or a
+// reason and status 1 with nothing on standard output; never status 0
+// without an identifier.
+void ExpectIdentifierOrReason(const Outcome &run) {
+    if (run.status == 0) {
+        EXPECT_EQ(LayoutFault(run.out), "") << run.out;
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("freshtag: ", 0), 0u) << run.err;
+    }
+}
+
 // Whether the library can seed its engine when getrandom fails is its own
 // affair: up to Boost 1.85 it raises an error, from 1.86 on it seeds through
 // std::random_device, which may draw on other sources. Either way the
@@ -127,14 +141,7 @@ TEST(Freshtag, WithoutGetrandomAnIdentifierOrAReason) {
         how.faults = {"KIT_FAIL_GETRANDOM=1"};
         run = RunProgram(how);
     }
-    if (run.status == 0) {
-        EXPECT_EQ(LayoutFault(run.out), "") << run.out;
-        EXPECT_EQ(run.err, "");
-    } else {
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("freshtag: ", 0), 0u) << run.err;
-    }
+    ExpectIdentifierOrReason(run);
 #if BOOST_VERSION < 108600
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "freshtag: getrandom: Input/output error\n");
@@ -150,14 +157,7 @@ TEST(Freshtag, WithoutMemoryAReason) {
     how.argv = {FRESHTAG_PATH};
     how.faults = {"KIT_FAIL_NEW_OVER=1024"};
     const Outcome run = RunProgram(how);
-    if (run.status == 0) {
-        EXPECT_EQ(LayoutFault(run.out), "") << run.out;
-        EXPECT_EQ(run.err, "");
-    } else {
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("freshtag: ", 0), 0u) << run.err;
-    }
+    ExpectIdentifierOrReason(run);
 #if BOOST_VERSION < 108600
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "freshtag: std::bad_alloc\n");
