@@ -115,7 +115,7 @@ for program in "${programs[@]}"; do
 done
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
     fail "doc/codeprint-kit/copyright is not in Debian's machine-readable format"
-grep -q '^License: MIT$' "$doc/copyright" || fail "doc/codeprint-kit/copyright names no MIT licence"
+grep -q '^License: Expat$' "$doc/copyright" || fail "doc/codeprint-kit/copyright names no Expat (MIT) licence"
 zcat "$doc/changelog.gz" | head -n 1 | grep -q "^codeprint-kit ($version) " ||
     fail "doc/codeprint-kit/changelog.gz does not start with release $version"
 depends=$(dpkg-deb -f "$deb" Depends)
