@@ -103,6 +103,9 @@ try_suite() {  # try_suite SUITE
 
     root=$(mktemp -d /tmp/kit-fresh-machine.XXXXXX)
     tar -C "$root" -xf "$base"
+    # Its top folder as a machine's: the normal users that build there must
+    # get through it (mktemp makes it for root alone).
+    chmod 755 "$root"
     mkdir -p "$cache/$suite/apt-archives" "$cache/$suite/apt-lists"
     mount_in_root proc -t proc proc
     mount_in_root sys -t sysfs sysfs
