@@ -12,6 +12,8 @@
 #    placeholder maintainer address;
 #  - autopkgtest runs debian/tests on the package installed here (the null
 #    virt-server: this machine is the test bed);
+#  - piuparts installs and purges it in a fresh minimal root of this
+#    machine's release, and finds nothing left behind;
 #  - a second build, at another path, with another umask, locale and time
 #    zone, and without tests, gives the same bytes;
 #  - dpkg-buildpackage -a arm64 -Pcross,nocheck cross-builds it.
@@ -25,7 +27,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "distribution-build: needs root, to install the package and its test dependencies" >&2
     exit 1
 fi
-bash scripts/setup.sh dpkg-dev debhelper eatmydata lintian autopkgtest passwd util-linux
+bash scripts/setup.sh dpkg-dev debhelper eatmydata lintian autopkgtest piuparts passwd util-linux
 user=kit-builder
 id "$user" >/dev/null 2>&1 || useradd --system --shell /bin/bash --no-create-home "$user"
 
@@ -80,6 +82,15 @@ echo "distribution-build: lintian -I -E --pedantic: nothing but the placeholder 
 start=$SECONDS
 autopkgtest --no-built-binaries "$deb" "$first/codeprint-kit_$version-1.dsc" -- null
 echo "distribution-build: autopkgtest passed in $((SECONDS - start)) s"
+
+start=$SECONDS
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+if ! piuparts --distribution="$suite" "$deb" > "$work/piuparts.log" 2>&1; then
+    tail -n 60 "$work/piuparts.log" >&2
+    echo "distribution-build: piuparts failed" >&2
+    exit 1
+fi
+echo "distribution-build: piuparts installed and purged the package cleanly in $((SECONDS - start)) s"
 
 # Another path, umask, locale and time zone, and a later time: the same
 # package, to the byte.
