@@ -27,7 +27,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "distribution-build: needs root, to install the package and its test dependencies" >&2
     exit 1
 fi
-bash scripts/setup.sh dpkg-dev debhelper eatmydata lintian autopkgtest piuparts passwd util-linux
+bash scripts/setup.sh dpkg-dev debhelper eatmydata lintian autopkgtest piuparts debootstrap passwd util-linux
 user=kit-builder
 id "$user" >/dev/null 2>&1 || useradd --system --shell /bin/bash --no-create-home "$user"
 
