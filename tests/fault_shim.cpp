@@ -197,13 +197,30 @@ extern "C" int clock_gettime(clockid_t clock, timespec *now) {
     return result;
 }
 
+namespace {
+
+int firstThreadPause = 0;
+
+} // namespace
+
+__attribute__((constructor)) static void ReadPause() {
+    firstThreadPause = Setting("KIT_FIRST_THREAD_PAUSES");
+}
+
+// No static here that needs a guard on its first use: where the processor
+// lacks atomic instructions (armel), the C++ library guards such a static
+// with a mutex, whose unlock would come back here.
 extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
     using Unlock = int (*)(pthread_mutex_t *);
-    static const Unlock real = Real<Unlock>("pthread_mutex_unlock");
-    static const int pause = Setting("KIT_FIRST_THREAD_PAUSES");
-    const int result = real(mutex);
-    if (pause > 0 && syscall(SYS_gettid) == getpid())
-        usleep(static_cast<useconds_t>(pause));
+    static std::atomic<Unlock> real{nullptr};
+    Unlock unlock = real.load(std::memory_order_relaxed);
+    if (unlock == nullptr) {
+        unlock = Real<Unlock>("pthread_mutex_unlock");
+        real.store(unlock, std::memory_order_relaxed);
+    }
+    const int result = unlock(mutex);
+    if (firstThreadPause > 0 && syscall(SYS_gettid) == getpid())
+        usleep(static_cast<useconds_t>(firstThreadPause));
     return result;
 }
 
