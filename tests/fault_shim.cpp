@@ -38,7 +38,6 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
