@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "close_stdout.h"
+#include "program_name.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace {
+
+const char *programName = "client";
 
 int m_iDaemonSockFd = -1;     // the datagram socket; -1 when there is none
 unsigned int m_uServerIP;     // daemon address, host byte order
@@ -126,14 +129,15 @@ int Run() {
 // stays synchronized with stdio and writes through it, so stdout's error
 // flag covers both.
 int FinishOutput(int status) {
-    if (CloseStdout("client"))
+    if (CloseStdout(programName))
         return status;
     return status == 0 ? EXIT_FAILURE : status;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char *argv[]) {
+    programName = ProgramName(argc, argv, programName);
     if (CreateDaemonSocket() == -1)
         return FinishOutput(-1);
     m_uServerIP = ntohl(inet_addr(kDaemonAddress));

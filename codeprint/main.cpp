@@ -9,6 +9,7 @@
 #include "close_stdout.h"
 #include "digest_pipeline.h"
 #include "normalize.h"
+#include "program_name.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -57,7 +58,8 @@ bool MayRunOnTwoProcessors() {
 
 } // namespace
 
-int main() {
+int main(int argc, char *argv[]) {
+    programName = ProgramName(argc, argv, programName);
     int state = InCode;
     StartDigest();
     std::uint64_t total = 0;

@@ -10,6 +10,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "close_stdout.h"
+#include "program_name.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include <iostream>
 
 namespace {
+
+const char *programName = "freshtag";
 
 // Makes the identifier with a generator of its own, seeded by the library
 // from the system's randomness, and gone before anything is written.
@@ -26,18 +29,19 @@ bool MakeIdentifier(boost::uuids::uuid &id) {
         id = generate();
         return true;
     } catch (const boost::uuids::entropy_error &error) {
-        std::fprintf(stderr, "freshtag: %s: %s\n", error.what(),
+        std::fprintf(stderr, "%s: %s: %s\n", programName, error.what(),
                      std::strerror(static_cast<int>(error.errcode())));
         return false;
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "freshtag: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return false;
     }
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char *argv[]) {
+    programName = ProgramName(argc, argv, programName);
     boost::uuids::uuid id;
     if (!MakeIdentifier(id))
         return 1;
@@ -47,5 +51,5 @@ int main() {
     // A caller that captures the identifier must never get an empty one with
     // status 0, so a failed write is a failure. The standard output stream
     // writes through stdio, whose error flag covers it.
-    return CloseStdout("freshtag") ? 0 : 1;
+    return CloseStdout(programName) ? 0 : 1;
 }

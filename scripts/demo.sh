@@ -3,8 +3,10 @@
 # Builds the kit and shows its programs at work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-bash scripts/setup.sh
+# iproute2 brings up the loopback of a network namespace of its own.
+bash scripts/setup.sh iproute2
 cmake --preset release >/dev/null
 cmake --build --preset release --target freshtag codeprint client standin-daemon >/dev/null
 bin=build/release
@@ -27,23 +29,15 @@ else
 fi
 
 echo
-echo "== client: one log datagram to the stand-in log daemon on 127.0.0.1:10154"
-daemon_log=$(mktemp)
-"$bin/standin-daemon/standin-daemon" > "$daemon_log" &
-daemon=$!
-trap 'kill "$daemon" 2>/dev/null || true; rm -f "$daemon_log"' EXIT
-for _ in $(seq 50); do
-    grep -q '^listening' "$daemon_log" && break
-    kill -0 "$daemon" 2>/dev/null || { echo "the stand-in daemon did not start" >&2; exit 1; }
-    sleep 0.1
-done
-grep -q '^listening' "$daemon_log" || { echo "the stand-in daemon is not listening" >&2; exit 1; }
-"$bin/client/client"
-kill -TERM "$daemon"
-wait "$daemon"
-echo "-- the stand-in daemon's own output:"
-sed 's/^/   /' "$daemon_log"
-
-echo
-echo "== client with no daemon listening: five waits of 100 ms"
-"$bin/client/client"
+echo "== client: one log datagram to a log daemon on 127.0.0.1:10154"
+# A loopback of the demonstration's own, where it can be had, so that a log
+# daemon on this machine neither disturbs the demonstration nor is
+# disturbed by it.
+if kit_private_loopback_works; then
+    echo "(on a loopback of its own, in a network namespace: whatever runs on this"
+    echo "machine's UDP port 10154 is neither seen nor disturbed)"
+    kit_on_private_loopback bash scripts/demo-client.sh "$bin"
+else
+    echo "(on this machine's loopback: no network namespace can be made here)"
+    bash scripts/demo-client.sh "$bin"
+fi

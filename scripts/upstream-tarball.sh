@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes the upstream tarball that a Debian source package is built over,
-# codeprint-kit_<version>.orig.tar.gz, reproducibly: the same tree gives the
-# same bytes, whoever makes it and whenever. The files are those that git
-# tracks (or, in an exported tree without git, all but build folders), in
-# name order, owned by root, dated at the release's day in NEWS.md, and
-# compressed without a time stamp.
-# Usage: scripts/upstream-tarball.sh OUTPUT_FOLDER
+# codeprint-kit_<version>.orig.tar.gz, reproducibly: one version, one
+# tarball, the same bytes from a clone, from an exported tree (git archive)
+# or from a copy of either, whoever makes it, whenever, with whatever umask
+# and time zone. The files are those that git tracks (or, in a tree without
+# git, all but build folders), sorted by name in the C locale, owned by root,
+# with modes that say only whether a file is executable, dated at the
+# release's time in NEWS.md, and compressed without a name or time stamp.
+# Usage: scripts/upstream-tarball.sh OUTPUT_FOLDER [TREE]
+#   TREE: the tree to pack, by default the one that holds this script
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 output=$(realpath "$1")
-version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
-date=$(sed -n "s/^## $version (\([0-9-]* [0-9:]*\) UTC)\$/\1/p" NEWS.md)
+kit_root=$(realpath "${2:-$kit_root}")
+cd "$kit_root"
+version=$(kit_version)
+date=$(kit_release_time "$version")
 [ -n "$date" ] || { echo "upstream-tarball: NEWS.md has no release $version" >&2; exit 1; }
 
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
+# tar keeps a list's order (--sort=name sorts only what it finds in
+# folders itself), and find lists in whatever order the file system keeps.
 if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
-    git ls-files -z > "$list"
+    git ls-files -z
 else
     find . -path ./.git -prune -o -path './build' -prune -o -path './build-*' -prune -o -path ./debian -prune \
-        -o ! -type d -printf '%P\0' > "$list"
-fi
+        -o ! -type d -printf '%P\0'
+fi | LC_ALL=C sort -z > "$list"
 tarball=$output/codeprint-kit_$version.orig.tar.gz
-tar --create --null --verbatim-files-from --files-from="$list" --sort=name --format=gnu \
-    --owner=0 --group=0 --numeric-owner --mode='go-w,u+rw,a+rX' --mtime="$date UTC" \
+tar --create --null --verbatim-files-from --files-from="$list" --format=gnu \
+    --owner=0 --group=0 --numeric-owner --mode='u=rwX,go=rX' --mtime="$date UTC" \
     --transform="s,^,codeprint-kit-$version/," | gzip -9n > "$tarball"
 echo "$tarball"

@@ -23,6 +23,8 @@ using namespace std::string_literals;
 
 const std::string kAckFromDaemon = "Ack received : 2130706433:10154#";
 const std::string kTimeout = "Timeout in poll\n";
+// What the client's messages call it: the name that it was run by.
+const std::string kWriteError = BaseName(CLIENT_PATH) + ": write error";
 
 std::string Repeat(const std::string &text, int times) {
     std::string all;
@@ -224,21 +226,22 @@ TEST_F(Client, WaitsThatGoWrong) {
 // reason that may be stale by then.
 TEST_F(Client, FailedWriteIsAFailure) {
     // Five time-outs, with no daemon to answer.
-    ExpectWriteErrorsReported(ClientInvocation(), "client");
+    ExpectWriteErrorsReported(ClientInvocation());
 
     const struct {
         const char *what;
         std::string answer;
         bool closed;       // standard output closed, or /dev/full
         int status;
-        const char *err;   // nullptr: only the start is fixed
+        bool exact;        // the whole of standard error, or only its start
+        std::string err;
     } cases[] = {
-        {"acknowledgement into a full device", "ok", false, 1, "client: write error\n"},
+        {"acknowledgement into a full device", "ok", false, 1, true, kWriteError + "\n"},
         // With descriptor 1 closed, the socket may be given that number, and
         // writes then fail for the socket's own reason.
-        {"acknowledgement into a closed descriptor", "ok", true, 1, nullptr},
+        {"acknowledgement into a closed descriptor", "ok", true, 1, false, kWriteError},
         // An empty answer prints nothing, so nothing failed.
-        {"empty answer into a closed descriptor", "", true, 0, ""},
+        {"empty answer into a closed descriptor", "", true, 0, true, ""},
     };
     for (const auto &c : cases) {
         daemon.Serve([&](const sockaddr_in &client) { FakeDaemon::Answer(daemon.socket(), client, c.answer); });
@@ -249,10 +252,10 @@ TEST_F(Client, FailedWriteIsAFailure) {
         daemon.Finish();
         EXPECT_EQ(daemon.received(), "From client 1") << c.what;
         EXPECT_EQ(run.status, c.status) << c.what;
-        if (c.err) {
+        if (c.exact) {
             EXPECT_EQ(run.err, c.err) << c.what;
         } else {
-            EXPECT_EQ(run.err.rfind("client: write error", 0), 0u) << c.what << ": " << run.err;
+            EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.what << ": " << run.err;
         }
     }
 
@@ -260,7 +263,7 @@ TEST_F(Client, FailedWriteIsAFailure) {
     noSocket.stdoutPath = "/dev/full";
     const Outcome run = RunProgram(noSocket);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.err, "client: write error: No space left on device\n");
+    EXPECT_EQ(run.err, kWriteError + ": No space left on device\n");
 }
 
 } // namespace

@@ -26,6 +26,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// What codeprint's messages call it: the name that it was run by.
+const std::string kName = BaseName(CODEPRINT_PATH);
+
 void Absorb(MD5_CTX &context, const std::string &text) {
     MD5Update(&context, reinterpret_cast<const unsigned char *>(text.data()),
               static_cast<std::uint32_t>(text.size()));
@@ -200,7 +203,7 @@ TEST(Codeprint, ReadErrorIsAFailure) {
     const Outcome run = RunProgram(how);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("codeprint: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(kName + ": ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
 }
 
@@ -209,7 +212,7 @@ TEST(Codeprint, WriteErrorIsAFailure) {
     Invocation how;
     how.argv = {CODEPRINT_PATH};
     how.input = "int x;";
-    ExpectWriteErrorsReported(how, "codeprint");
+    ExpectWriteErrorsReported(how);
 }
 
 // The whole program, reads and buffers included, on random inputs made
@@ -399,7 +402,7 @@ TEST(Codeprint, ReadErrorPartWay) {
         const Outcome run = RunProgram(how);
         EXPECT_EQ(run.status, 1) << failAfter;
         EXPECT_EQ(run.out, "") << failAfter;
-        EXPECT_EQ(run.err, "codeprint: read error: Input/output error\n") << failAfter;
+        EXPECT_EQ(run.err, kName + ": read error: Input/output error\n") << failAfter;
     }
 }
 

@@ -16,6 +16,9 @@
 
 namespace {
 
+// What freshtag's messages call it: the name that it was run by.
+const std::string kName = BaseName(FRESHTAG_PATH);
+
 Outcome Freshtag(std::vector<std::string> args = {}) {
     Invocation how;
     how.argv = {FRESHTAG_PATH};
@@ -103,7 +106,7 @@ TEST(Freshtag, ArgumentsAndClosedInputChangeNothing) {
 TEST(Freshtag, FailedWriteIsAFailure) {
     Invocation how;
     how.argv = {FRESHTAG_PATH};
-    ExpectWriteErrorsReported(how, "freshtag");
+    ExpectWriteErrorsReported(how);
 }
 
 // freshtag's promise whatever fails: an identifier with status 0, or a
@@ -116,7 +119,7 @@ void ExpectIdentifierOrReason(const Outcome &run) {
     } else {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("freshtag: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind(kName + ": ", 0), 0u) << run.err;
     }
 }
 
@@ -144,7 +147,7 @@ TEST(Freshtag, WithoutGetrandomAnIdentifierOrAReason) {
     ExpectIdentifierOrReason(run);
 #if BOOST_VERSION < 108600
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "freshtag: getrandom: Input/output error\n");
+    EXPECT_EQ(run.err, kName + ": getrandom: Input/output error\n");
 #endif
 }
 
@@ -160,7 +163,7 @@ TEST(Freshtag, WithoutMemoryAReason) {
     ExpectIdentifierOrReason(run);
 #if BOOST_VERSION < 108600
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "freshtag: std::bad_alloc\n");
+    EXPECT_EQ(run.err, kName + ": std::bad_alloc\n");
 #endif
 }
 

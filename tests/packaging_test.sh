@@ -8,6 +8,7 @@
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+source "$source_dir/scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -16,6 +17,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 programs=(freshtag codeprint client)
 sections=(NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+# The programs and their pages are installed under this prefix.
+prefix=$(sed -n 's/^KIT_PROGRAM_PREFIX:STRING=//p' "$build_dir/CMakeCache.txt")
 release=$(sed -n "s/^## $version (\([0-9-]*\) .*/\1/p" "$source_dir/NEWS.md")
 [ -n "$release" ] || fail "NEWS.md has no release $version"
 
@@ -27,16 +30,19 @@ for program in "${programs[@]}"; do
     for section in "${sections[@]}"; do
         grep -q "^$section\$" <<<"$rendered" || fail "$program.1 has no $section section"
     done
-    grep -q "^codeprint kit $version  *$release  *${program^^}(1)\$" <<<"$rendered" ||
+    installed=$prefix$program
+    grep -qE "^$installed +- " <<<"$(sed -n '/^NAME$/{n;s/^ *//;p}' <<<"$rendered")" ||
+        fail "$program.1 does not name the program $installed"
+    grep -q "^codeprint kit $version  *$release  *${installed^^}(1)\$" <<<"$rendered" ||
         fail "$program.1's footer does not give version $version of $release: $(tail -n 1 <<<"$rendered")"
 done
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 for program in "${programs[@]}"; do
-    [ -x "$work/prefix/bin/$program" ] || fail "install put no bin/$program"
+    [ -x "$work/prefix/bin/$prefix$program" ] || fail "install put no bin/$prefix$program"
     # Plain pages: compressing them is the packaging tool's job.
-    cmp -s "$build_dir/$program/$program.1" "$work/prefix/share/man/man1/$program.1" ||
-        fail "install put no man1/$program.1 as built"
+    cmp -s "$build_dir/$program/$program.1" "$work/prefix/share/man/man1/$prefix$program.1" ||
+        fail "install put no man1/$prefix$program.1 as built"
 done
 [ ! -e "$work/prefix/bin/standin-daemon" ] || fail "the stand-in daemon must not be installed"
 
@@ -47,8 +53,6 @@ start_files=$("$compiler" -print-file-name=Scrt1.o)
 # has_note PATTERN: the C library's start files carry this property note;
 # without it no program linked with them can.
 has_note() { grep -q "$1" <<<"$(readelf -n "$start_files" 2>/dev/null)"; }
-# first_instruction PROGRAM: the mnemonic that main starts with.
-first_instruction() { objdump -d --disassemble=main "$1" | awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1] }'; }
 if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ]; then
     machine=$(uname -m)
     skip=()
@@ -87,9 +91,9 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
         skip+=(--nofortify)
     fi
     for program in "${programs[@]}"; do
-        binary=$work/prefix/bin/$program
-        if [ -n "$landing_pad" ] && ! [[ $(first_instruction "$binary") =~ $landing_pad ]]; then
-            fail "$program's main does not start with a landing pad ($(first_instruction "$binary"))"
+        binary=$work/prefix/bin/$prefix$program
+        if [ -n "$landing_pad" ] && ! [[ $(kit_first_instruction objdump "$binary") =~ $landing_pad ]]; then
+            fail "$program's main does not start with a landing pad ($(kit_first_instruction objdump "$binary"))"
         fi
         report=$(hardening-check "${skip[@]}" "$binary" 2>&1) ||
             fail "hardening-check on $program: $(grep -E ': no' <<<"$report" | tr '\n' ' ')"
@@ -97,7 +101,12 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
 fi
 
 # The Debian package compresses the pages and adds the licence and the
-# release notes as Debian keeps them.
+# release notes as Debian keeps them. It installs the programs under the
+# names that Debian's own build of the kit gives them (packaging/debian/
+# rules), so that the two routes to a package never disagree.
+debian_prefix=$(sed -n 's/.*-DKIT_PROGRAM_PREFIX=\([^ ]*\).*/\1/p' "$source_dir/packaging/debian/rules")
+[ "$prefix" = "$debian_prefix" ] ||
+    fail "this build installs the programs as ${prefix}NAME, Debian's as ${debian_prefix}NAME"
 cpack_log=$work/cpack.log
 (cd "$build_dir" && cpack -G DEB -B "$work/package" >"$cpack_log" 2>&1) ||
     { fail "cpack could not make the Debian package:"; cat "$cpack_log" >&2; exit 1; }
@@ -106,13 +115,15 @@ dpkg-deb -x "$deb" "$work/unpacked"
 listing=$(dpkg-deb -c "$deb")
 doc=$work/unpacked/usr/share/doc/codeprint-kit
 for program in "${programs[@]}"; do
-    grep -q " ./usr/bin/$program\$" <<<"$listing" || fail "package lacks usr/bin/$program"
+    grep -q " ./usr/bin/$prefix$program\$" <<<"$listing" || fail "package lacks usr/bin/$prefix$program"
     # gzip -9n: the same bytes as compressing the page again, with no name
     # or time stamp in the header.
-    if ! gzip -9n -c "$build_dir/$program/$program.1" | cmp -s - "$work/unpacked/usr/share/man/man1/$program.1.gz"; then
-        fail "package's man1/$program.1.gz is missing or not the page compressed with gzip -9n"
+    if ! gzip -9n -c "$build_dir/$program/$program.1" |
+        cmp -s - "$work/unpacked/usr/share/man/man1/$prefix$program.1.gz"; then
+        fail "package's man1/$prefix$program.1.gz is missing or not the page compressed with gzip -9n"
     fi
 done
+! grep -q ' ./usr/bin/client$' <<<"$listing" || fail "the package puts a program named plainly client on the PATH"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
     fail "doc/codeprint-kit/copyright is not in Debian's machine-readable format"
 grep -q '^License: Expat$' "$doc/copyright" || fail "doc/codeprint-kit/copyright names no Expat (MIT) licence"
@@ -131,9 +142,9 @@ if [ "$contact" = "codeprint kit maintainers <maintainers@localhost>" ]; then
 fi
 [ -z "$lintian_report" ] || fail "lintian: $lintian_report"
 
-printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/codeprint")
+printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/${prefix}codeprint")
 [ "$printed" = 0cc9cd4dd26c5137b675a0d819cb9ab0 ] || fail "packaged codeprint printed '$printed'"
-"$work/unpacked/usr/bin/freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
+"$work/unpacked/usr/bin/${prefix}freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
     fail "packaged freshtag printed no identifier"
 
 # The source package: the sources, without any build folder or history.

@@ -205,6 +205,10 @@ std::vector<char *> CStrings(const std::vector<std::string> &strings) {
     return pointers;
 }
 
+std::string BaseName(const std::string &path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv) {
     static const char *const emulator[] = {KIT_EMULATOR_ARGS nullptr};
     Launch launch;

@@ -56,6 +56,10 @@ Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std
 // The strings as the null-terminated array that execve and posix_spawn take.
 std::vector<char *> CStrings(const std::vector<std::string> &strings);
 
+// The last part of a path: the name that a program run from there gives
+// itself in its messages.
+std::string BaseName(const std::string &path);
+
 // Status 126 means that the limits or the namespace could not be set up.
 Outcome RunProgram(const Invocation &how);
 

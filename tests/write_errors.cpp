@@ -3,41 +3,79 @@
 
 #include <gtest/gtest.h>
 
-void ExpectWriteErrorsReported(const Invocation &how, const std::string &program) {
-    const std::string failed = program + ": write error";
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+// A link named `name` to the program at `target`, in a folder of its own,
+// removed with it.
+class RenamedProgram {
+public:
+    RenamedProgram(const std::string &target, const std::string &name) {
+        char folder[] = "/tmp/kit-renamed-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        folder_ = folder;
+        path_ = folder_ + "/" + name;
+        if (symlink(target.c_str(), path_.c_str()) != 0)
+            throw std::runtime_error("symlink failed");
+    }
+    ~RenamedProgram() {
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+} // namespace
+
+void ExpectWriteErrorsReported(const Invocation &how) {
+    const RenamedProgram renamed(how.argv[0], "renamed-" + BaseName(how.argv[0]));
     const struct {
         const char *what;
         bool closed;
         bool lineBuffered;
         bool closeFails;
-        std::string err;  // empty: the reason depends on what the program opened
+        bool runAsRenamed;
+        std::string reason;  // empty: it depends on what the program opened
     } cases[] = {
-        {"full device", false, false, false, failed + ": No space left on device\n"},
+        {"full device", false, false, false, false, ": No space left on device\n"},
         // A write that failed at a line end is remembered by the stream's
         // error flag alone: its reason may be stale by the end, and is not
         // given.
-        {"line-buffered full device", false, true, false, failed + "\n"},
-        {"closed descriptor", true, false, false, ""},
-        {"failed close", false, false, true, failed + ": Input/output error\n"},
+        {"line-buffered full device", false, true, false, false, "\n"},
+        {"closed descriptor", true, false, false, false, ""},
+        {"failed close", false, false, true, false, ": Input/output error\n"},
+        {"full device, run by another name", false, false, false, true, ": No space left on device\n"},
     };
     for (const auto &c : cases) {
         if (c.lineBuffered && RunsUnderEmulator())
             continue;
         Invocation unwritable = how;
+        if (c.runAsRenamed)
+            unwritable.argv[0] = renamed.path();
         unwritable.closeStdout = c.closed;
         unwritable.stdoutPath = c.closed || c.closeFails ? "" : "/dev/full";
         unwritable.lineBuffered = c.lineBuffered;
         if (c.closeFails)
             unwritable.faults.push_back("KIT_FAIL_CLOSE_STDOUT=1");
         const Outcome run = RunProgram(unwritable);
+        const std::string failed = BaseName(unwritable.argv[0]) + ": write error";
         EXPECT_EQ(run.status, 1) << c.what;
         if (!c.closeFails) {
             EXPECT_EQ(run.out, "") << c.what;
         }
-        if (c.err.empty()) {
+        if (c.reason.empty()) {
             EXPECT_EQ(run.err.rfind(failed, 0), 0u) << c.what << ": " << run.err;
         } else {
-            EXPECT_EQ(run.err, c.err) << c.what;
+            EXPECT_EQ(run.err, failed + c.reason) << c.what;
         }
     }
 }

@@ -9,12 +9,13 @@
 
 // Runs `how` with standard output into a full device, whether the failure
 // comes at the last flush or already at the line end of a line-buffered
-// stream (not under an emulator); into a closed descriptor; and into a
-// descriptor whose close fails with EIO. Expects each time nothing on
-// standard output, status 1 and "<program>: write error" on standard error,
-// with the reason where the failing call is the last one, at the end. The
-// program's output must be held in stdio's buffer until its end where
-// nothing asks for lines.
-void ExpectWriteErrorsReported(const Invocation &how, const std::string &program);
+// stream (not under an emulator); into a closed descriptor; into a
+// descriptor whose close fails with EIO; and into a full device once more,
+// run by another name. Expects each time nothing on standard output,
+// status 1 and "<name>: write error" on standard error, the name being the
+// one that the program was run by, with the reason where the failing call
+// is the last one, at the end. The program's output must be held in stdio's
+// buffer until its end where nothing asks for lines.
+void ExpectWriteErrorsReported(const Invocation &how);
 
 #endif

@@ -1,0 +1,101 @@
+# SPDX-License-Identifier: MIT
+# What the kit's scripts share: the version, the normal user that builds,
+# the stand-in daemon and the wait for it, a loopback of one's own, this
+# machine's Debian mirror. Sourced, never run; every name starts with kit_.
+
+# The tree that the functions below read: the one that holds this file.
+kit_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# kit_version: the version that project() in CMakeLists.txt sets.
+kit_version() {
+    sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$kit_root/CMakeLists.txt" | head -n 1
+}
+
+# kit_release_time VERSION: "YYYY-MM-DD HH:MM" of that release in NEWS.md,
+# or nothing when NEWS.md does not record it.
+kit_release_time() {
+    sed -n "s/^## $1 (\([0-9-]* [0-9:]*\) UTC)\$/\1/p" "$kit_root/NEWS.md"
+}
+
+# The normal user that builds and tests, as Debian's build daemons do: no
+# login, no home, and subordinate ids, so that it can make the user
+# namespaces of sbuild, mmdebstrap and the tests. Making it needs root.
+kit_build_user=kit-builder
+kit_make_build_user() {
+    id "$kit_build_user" >/dev/null 2>&1 ||
+        useradd --system --shell /bin/bash --no-create-home "$kit_build_user"
+    if ! grep -q "^$kit_build_user:" /etc/subuid 2>/dev/null; then
+        usermod --add-subuids 1000000-1065535 --add-subgids 1000000-1065535 "$kit_build_user"
+    fi
+}
+
+# kit_as_build_user FOLDER HOME COMMAND...: runs COMMAND in FOLDER as the
+# build user, in a clean environment whose HOME is HOME. Variables for the
+# command go through env: kit_as_build_user DIR HOME env CPPFLAGS=... make
+kit_as_build_user() {
+    local folder=$1 home=$2
+    shift 2
+    (cd "$folder" && runuser -u "$kit_build_user" -- env -i HOME="$home" \
+        PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@")
+}
+
+# kit_build_standin_daemon FOLDER: builds the stand-in log daemon alone in
+# FOLDER and prints the program's path.
+kit_build_standin_daemon() {
+    cmake -S "$kit_root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$1" --target standin-daemon >/dev/null
+    echo "$1/standin-daemon/standin-daemon"
+}
+
+# kit_wait_for_daemon LOG PID [SECONDS]: waits until the stand-in daemon
+# with process PID, whose standard output goes to LOG, says that it
+# listens. Fails, saying why, when it ended first or did not listen within
+# SECONDS (5 by default).
+kit_wait_for_daemon() {
+    local log=$1 pid=$2 tenths=$((${3:-5} * 10))
+    while ! grep -q '^listening' "$log"; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "the stand-in daemon ended without listening" >&2
+            return 1
+        fi
+        if [ "$tenths" -le 0 ]; then
+            echo "the stand-in daemon did not listen within ${3:-5} s" >&2
+            return 1
+        fi
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+}
+
+# kit_on_private_loopback COMMAND...: runs COMMAND in a network namespace
+# of its own, whose loopback is up and has every port free: as root at
+# once, otherwise through a user namespace in which this user is root.
+# Needs ip (iproute2). kit_private_loopback_works tells whether it can be
+# had here: not, for example, in a container that forbids namespaces or
+# for a normal user in a chroot.
+kit_on_private_loopback() {
+    local namespaces=(--net)
+    [ "$(id -u)" -eq 0 ] || namespaces=(--user --map-root-user --net)
+    unshare "${namespaces[@]}" -- sh -c 'ip link set lo up && exec "$@"' sh "$@"
+}
+kit_private_loopback_works() {
+    command -v ip >/dev/null && kit_on_private_loopback true 2>/dev/null
+}
+
+# kit_host_mirror: the first Debian archive that this machine's apt sources
+# name, in the one-line or the deb822 format; security archives aside.
+kit_host_mirror() {
+    {
+        grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+            sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
+        grep -hsiE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources |
+            sed -E 's/^[^:]*:[[:space:]]*//' | tr ' ' '\n'
+    } | grep -E '^https?://' | grep -vE -- '-security|security\.' | head -n 1
+}
+
+# kit_first_instruction OBJDUMP PROGRAM: the mnemonic that PROGRAM's main
+# starts with, as OBJDUMP disassembles it: a landing pad (endbr64, bti,
+# paciasp) where branch protection is built in.
+kit_first_instruction() {
+    "$1" -d --disassemble=main "$2" | awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1] }'
+}

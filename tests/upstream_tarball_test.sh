@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# One version, one upstream tarball: scripts/upstream-tarball.sh gives the
+# same bytes from a clone, from an exported tree (git archive) and from a
+# copy of the export made file by file in reverse order, with another umask
+# and time zone. Without git (a tree unpacked from a tarball), the tree
+# itself stands for the export. The script is this tree's own, whichever
+# tree it packs.
+# Usage: upstream_tarball_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+trees=()
+if command -v git >/dev/null && git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    git clone --quiet "$source_dir" "$work/clone"
+    trees+=("$work/clone")
+    mkdir "$work/export"
+    git -C "$source_dir" archive --format=tar HEAD | tar -C "$work/export" -xf -
+    export_tree=$work/export
+else
+    export_tree=$source_dir
+fi
+trees+=("$export_tree")
+
+# The copy: files made one by one, last name first, readable by the owner
+# alone.
+copy=$work/copy
+(
+    umask 077
+    cd "$export_tree"
+    find . \( -path ./build -o -path './build-*' \) -prune -o -type f -print | LC_ALL=C sort -r |
+        while IFS= read -r file; do
+            mkdir -p "$copy/$(dirname "$file")"
+            cp "$file" "$copy/$file"
+        done
+)
+trees+=("$copy")
+
+zones=(UTC Pacific/Auckland America/Los_Angeles)
+sums=()
+for i in "${!trees[@]}"; do
+    mkdir "$work/out-$i"
+    mask=022
+    [ "$i" -lt 2 ] || mask=077
+    (umask "$mask" && TZ=${zones[$i]} bash "$source_dir/scripts/upstream-tarball.sh" "$work/out-$i" "${trees[$i]}" >/dev/null)
+    sums+=("$(sha256sum "$work"/out-"$i"/*.orig.tar.gz | cut -d' ' -f1)")
+done
+failures=0
+for i in "${!trees[@]}"; do
+    echo "upstream tarball from ${trees[$i]#"$work"/}: ${sums[$i]}"
+    if [ "${sums[$i]}" != "${sums[0]}" ]; then
+        echo "FAIL: ${trees[$i]#"$work"/} gives other bytes than ${trees[0]#"$work"/}" >&2
+        failures=$((failures + 1))
+    fi
+done
+exit $((failures > 0))
