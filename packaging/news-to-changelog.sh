@@ -6,11 +6,12 @@
 #    "## VERSION (DATE)" heading with its bullets as items: the upstream
 #    releases, as in the package that CPack makes;
 #  - with a revision, the changelog of a distribution's package of the
-#    latest release (1.3.0-1): one entry, its initial packaging, and no
-#    uploads that never happened.
-# Usage: news-to-changelog.sh NEWS.md PACKAGE "Name <address>" [REVISION] > changelog
+#    latest release (1.3.0-1): one entry, its initial packaging, for the
+#    distribution named (unstable by default), and no uploads that never
+#    happened.
+# Usage: news-to-changelog.sh NEWS.md PACKAGE "Name <address>" [REVISION [DISTRIBUTION]] > changelog
 set -euo pipefail
-news=$1 package=$2 maintainer=$3 revision=${4:-}
+news=$1 package=$2 maintainer=$3 revision=${4:-} distribution=${5:-unstable}
 
 entries=0
 close_entry() {
@@ -28,7 +29,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         date=${BASH_REMATCH[2]}
         entries=$((entries + 1))
         if [ -n "$revision" ]; then
-            printf '%s (%s-%s) unstable; urgency=medium\n\n' "$package" "${BASH_REMATCH[1]}" "$revision"
+            printf '%s (%s-%s) %s; urgency=medium\n\n' "$package" "${BASH_REMATCH[1]}" "$revision" "$distribution"
             printf '  * Initial packaging, of upstream release %s.\n' "${BASH_REMATCH[1]}"
         else
             printf '%s (%s) unstable; urgency=medium\n\n' "$package" "${BASH_REMATCH[1]}"

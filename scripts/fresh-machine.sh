@@ -6,8 +6,8 @@
 # root with debootstrap, puts a clean export of HEAD in it and runs there the
 # two commands, read from the README and run exactly as written.
 #
-# --warnings-as-errors  the release build in each root treats compiler
-#                       warnings as errors (its cache is seeded to ask)
+# --warnings-as-errors  the two commands run with CXXFLAGS=-Werror, so that
+#                       each release's compiler treats warnings as errors
 # --distribution-build  then builds the kit there as a distribution would
 #                       (scripts/distribution-build.sh)
 #
@@ -18,6 +18,7 @@
 # Usage: scripts/fresh-machine.sh [--warnings-as-errors] [--distribution-build] [SUITE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 werror=false
 distribution_build=false
 suites=()
@@ -37,17 +38,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 bash scripts/setup.sh debootstrap
 
-# The first Debian archive that this machine's apt sources name, in either
-# the one-line or the deb822 format.
-host_mirror() {
-    {
-        grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
-            sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
-        grep -hsiE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources |
-            sed -E 's/^[^:]*:[[:space:]]*//' | tr ' ' '\n'
-    } | grep -E '^https?://' | grep -vE -- '-security|security\.' | head -n 1
-}
-mirror=$(host_mirror)
+mirror=$(kit_host_mirror)
 [ -n "$mirror" ] || { echo "fresh-machine: no Debian mirror in this machine's apt sources" >&2; exit 1; }
 
 # The README's first code block holds the two commands.
@@ -83,12 +74,16 @@ mount_in_root() {  # mount_in_root TARGET MOUNT-ARGUMENTS...
     mounted+=("$target")
 }
 
-# in_root COMMAND: runs a shell command in the root's copy of the kit, in a
-# clean environment.
+# in_root COMMAND [VARIABLE=VALUE...]: runs a shell command in the root's
+# copy of the kit, in a clean environment with the variables given.
 in_root() {
+    local command=$1
+    shift
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 bash -c "cd /src/codeprint-kit && $1"
+        LANG=C.UTF-8 "$@" bash -c "cd /src/codeprint-kit && $command"
 }
+readme_env=()
+! $werror || readme_env=(CXXFLAGS=-Werror)
 
 try_suite() {  # try_suite SUITE
     local suite=$1 base=$cache/$1-minbase.tar staging command start=$SECONDS
@@ -125,14 +120,9 @@ try_suite() {  # try_suite SUITE
 
     mkdir -p "$root/src/codeprint-kit"
     git archive --format=tar HEAD | tar -C "$root/src/codeprint-kit" -xf -
-    if $werror; then
-        mkdir -p "$root/src/codeprint-kit/build/release"
-        echo 'KIT_WARNINGS_AS_ERRORS:BOOL=ON' > "$root/src/codeprint-kit/build/release/CMakeCache.txt"
-    fi
-
     for command in "${commands[@]}"; do
-        echo "== fresh-machine ($suite): $command"
-        in_root "$command"
+        echo "== fresh-machine ($suite): $command ${readme_env[*]}"
+        in_root "$command" "${readme_env[@]}"
     done
     echo "fresh-machine: both README commands passed on a minbase $suite in $((SECONDS - start)) s"
     if $distribution_build; then

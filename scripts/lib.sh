@@ -99,3 +99,23 @@ kit_host_mirror() {
 kit_first_instruction() {
     "$1" -d --disassemble=main "$2" | awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1] }'
 }
+
+# kit_debian_tree FOLDER DISTRIBUTION: the kit as a Debian source tree,
+# FOLDER/codeprint-kit-<version>, beside the upstream tarball that it
+# unpacks (scripts/upstream-tarball.sh): packaging/debian/ as debian/, with
+# the copyright file and a changelog of one entry, <version>-1 for
+# DISTRIBUTION (trixie, unstable, ...). Prints the tree's path.
+kit_debian_tree() {
+    local folder=$1 distribution=$2 version tree maintainer
+    version=$(kit_version)
+    tree=$folder/codeprint-kit-$version
+    mkdir -p "$folder"
+    bash "$kit_root/scripts/upstream-tarball.sh" "$folder" >/dev/null
+    tar -C "$folder" -xzf "$folder/codeprint-kit_$version.orig.tar.gz"
+    cp -r "$kit_root/packaging/debian" "$tree/debian"
+    cp "$kit_root/packaging/copyright" "$tree/debian/copyright"
+    maintainer=$(sed -n 's/^Maintainer: //p' "$kit_root/packaging/debian/control")
+    bash "$kit_root/packaging/news-to-changelog.sh" "$kit_root/NEWS.md" codeprint-kit "$maintainer" 1 \
+        "$distribution" > "$tree/debian/changelog"
+    echo "$tree"
+}
