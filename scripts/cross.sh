@@ -10,6 +10,7 @@
 # Usage: scripts/cross.sh [TARGET...]   (all of them by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64 armel armhf ppc64el riscv64)
 
@@ -35,57 +36,70 @@ for size in 0 1 63 64 65 4096 100000 1000000; do
 done
 find /usr/include -maxdepth 2 -name '*.h' -print0 | LC_ALL=C sort -z | xargs -0 cat > "$inputs/headers"
 
-failures=0
-# compare_fingerprints LABEL COMMAND...: codeprint's fingerprint of each
-# input, as COMMAND prints it, against this machine's.
+failed=()
+# fail TARGET WHAT: one failure of a target's leg, said at once and
+# counted, so that the run goes on with the other targets.
+fail() {
+    echo "FAIL: $1: $2" >&2
+    failed+=("$1")
+}
+
+# compare_fingerprints TARGET LABEL COMMAND...: codeprint's fingerprint of
+# each input, as COMMAND prints it, against this machine's.
 compare_fingerprints() {
-    local label=$1 input here there
-    shift
+    local target=$1 label=$2 input here there
+    shift 2
     for input in "$inputs"/*; do
         here=$(build/release/codeprint/codeprint < "$input")
-        there=$("$@" < "$input")
-        if [ "$here" != "$there" ]; then
-            echo "FAIL: $(basename "$input"): $here here, $there on $label" >&2
-            failures=$((failures + 1))
-        fi
+        there=$("$@" < "$input") || there="nothing (status $?)"
+        [ "$here" = "$there" ] || fail "$target" "$(basename "$input"): $here here, $there on $label"
     done
 }
 
-for target in "${targets[@]}"; do
-    build=build/cross-$target
+# leg TARGET: builds the kit and its tests for TARGET, runs the suite there
+# and compares fingerprints; every failure is told with the target's name.
+leg() {
+    local target=$1 build=build/cross-$1 sysroot native program first
     echo "== $target: build"
-    start=$SECONDS
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIT_WARNINGS_AS_ERRORS=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$target.cmake" >/dev/null
-    cmake --build "$build"
+    if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIT_WARNINGS_AS_ERRORS=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$target.cmake" >/dev/null; then
+        fail "$target" "configuring failed"
+        return
+    fi
+    cmake --build "$build" || { fail "$target" "the build failed"; return; }
     echo "== $target: tests"
-    ctest --test-dir "$build" --output-on-failure || failures=$((failures + 1))
+    ctest --test-dir "$build" --output-on-failure || fail "$target" "tests failed"
 
     echo "== $target: fingerprints against this machine's"
     # Through the emulator as the toolchain file sets it up for the tests.
-    compare_fingerprints "$target" "$build/run-on-target" "$build/codeprint/codeprint"
+    compare_fingerprints "$target" "$target" "$build/run-on-target" "$build/codeprint/codeprint"
     sysroot=/usr/${compiler[$target]#g++-}
     # A 32-bit x86 program also runs natively here when the kernel allows,
     # and there codeprint takes its two-thread path.
     native=("$sysroot/lib/ld-linux.so.2" --library-path "$sysroot/lib")
     if [ "$target" = i386 ] && "${native[@]}" "$build/codeprint/codeprint" < /dev/null >/dev/null 2>&1; then
         echo "== $target: fingerprints, run natively"
-        compare_fingerprints "$target (native)" "${native[@]}" "$build/codeprint/codeprint"
+        compare_fingerprints "$target" "$target (native)" "${native[@]}" "$build/codeprint/codeprint"
     fi
     if [ "$target" = arm64 ]; then
         # Branch protection, where it can be seen: the cross C library's
         # start files carry no BTI note, so the programs cannot either, but
         # their main must start with a landing pad.
         for program in freshtag codeprint client; do
-            first=$(aarch64-linux-gnu-objdump -d --disassemble=main "$build/$program/$program" |
-                awk -F '\t' '/<main>:/ { getline; split($3, word, " "); print word[1] }')
-            if ! [[ $first =~ ^(bti|paciasp|pacibsp)$ ]]; then
-                echo "FAIL: $program's main starts with '$first' on arm64, no branch protection" >&2
-                failures=$((failures + 1))
-            fi
+            first=$(kit_first_instruction aarch64-linux-gnu-objdump "$build/$program/$program") || first=nothing
+            [[ $first =~ ^(bti|paciasp|pacibsp)$ ]] ||
+                fail "$target" "$program's main starts with '$first', no branch protection"
         done
     fi
+}
+
+for target in "${targets[@]}"; do
+    start=$SECONDS
+    leg "$target"
     echo "== $target: done in $((SECONDS - start)) s"
 done
-[ "$failures" -eq 0 ] && echo "cross: all passed on ${targets[*]}"
-exit $((failures > 0))
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "cross: failed on $(printf '%s\n' "${failed[@]}" | sort -u | tr '\n' ' ')" >&2
+    exit 1
+fi
+echo "cross: all passed on ${targets[*]}"
