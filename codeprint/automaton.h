@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 // Character classes: the columns of the table.
 enum CharClass : int {
@@ -73,183 +74,194 @@ constexpr int GetCharCode(int c) {
     }
 }
 
-// One row per state, one column per class. An entry is its flags or-ed with
-// its next state, so `EmitSpace | InCodeAfterSpace` is 0x206: write a space,
-// go to state 6; `EmitSlash | EmitInput | AfterSlashBackslash` is 0x50A.
-// Entries that drop the byte after a held slash or backslash (`EmitSlash |
-// InCode`, not `EmitSlash | EmitInput | InCode`; `EmitBackslash | InCode`)
-// are deliberate: stored fingerprints depend on every entry.
-inline constexpr std::int32_t table[StateCount * ClassCount] = {
+// A table entry: the flags of the bytes that the step writes, or-ed with its
+// next state in the low byte. Built from its named parts as numbers, not by
+// or-ing enumerators of different types (deprecated since C++20).
+template <typename... Flags>
+constexpr std::int32_t Step(State next, Flags... writes) {
+    static_assert((std::is_same_v<Flags, EntryFlag> && ...), "a step writes EntryFlag bytes");
+    return (std::int32_t{next} | ... | std::int32_t{writes});
+}
+
+constexpr int kTableSize = int{StateCount} * int{ClassCount};
+
+// One row per state, one column per class. `Step(InCodeAfterSpace,
+// EmitSpace)` is 0x206: write a space, go to state 6; `Step(
+// AfterSlashBackslash, EmitSlash, EmitInput)` is 0x50A. Entries that drop
+// the byte after a held slash or backslash (`Step(InCode, EmitSlash)`, not
+// `Step(InCode, EmitSlash, EmitInput)`; `Step(InCode, EmitBackslash)`) are
+// deliberate: stored fingerprints depend on every entry.
+inline constexpr std::int32_t table[kTableSize] = {
     // InCode
-    EmitSpace | InCodeAfterSpace,         // LineEnd
-    EmitSpace | InCodeAfterSpace,         // Blank
-    SlashHeld,                            // Slash
-    EmitInput | InCode,                   // Star
-    EmitInput | InString,                 // DoubleQuote
-    EmitInput | InCharLiteral,            // SingleQuote
-    BackslashHeld,                        // Backslash
-    EmitInput | InCode,                   // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCodeAfterSpace, EmitSpace),        // LineEnd
+    Step(InCodeAfterSpace, EmitSpace),        // Blank
+    Step(SlashHeld),                          // Slash
+    Step(InCode, EmitInput),                  // Star
+    Step(InString, EmitInput),                // DoubleQuote
+    Step(InCharLiteral, EmitInput),           // SingleQuote
+    Step(BackslashHeld),                      // Backslash
+    Step(InCode, EmitInput),                  // OtherByte
+    Step(Finished),                           // EndOfInput
     // InString
-    EmitInput | InString,                 // LineEnd
-    EmitInput | InString,                 // Blank
-    EmitInput | InString,                 // Slash
-    EmitInput | InString,                 // Star
-    EmitInput | InCode,                   // DoubleQuote
-    EmitInput | InString,                 // SingleQuote
-    EmitInput | StringEscape,             // Backslash
-    EmitInput | InString,                 // OtherByte
-    Finished,                             // EndOfInput
+    Step(InString, EmitInput),                // LineEnd
+    Step(InString, EmitInput),                // Blank
+    Step(InString, EmitInput),                // Slash
+    Step(InString, EmitInput),                // Star
+    Step(InCode, EmitInput),                  // DoubleQuote
+    Step(InString, EmitInput),                // SingleQuote
+    Step(StringEscape, EmitInput),            // Backslash
+    Step(InString, EmitInput),                // OtherByte
+    Step(Finished),                           // EndOfInput
     // InCharLiteral
-    EmitInput | InCharLiteral,            // LineEnd
-    EmitInput | InCharLiteral,            // Blank
-    EmitInput | InCharLiteral,            // Slash
-    EmitInput | InCharLiteral,            // Star
-    EmitInput | InCharLiteral,            // DoubleQuote
-    EmitInput | InCode,                   // SingleQuote
-    EmitInput | CharLiteralEscape,        // Backslash
-    EmitInput | InCharLiteral,            // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCharLiteral, EmitInput),           // LineEnd
+    Step(InCharLiteral, EmitInput),           // Blank
+    Step(InCharLiteral, EmitInput),           // Slash
+    Step(InCharLiteral, EmitInput),           // Star
+    Step(InCharLiteral, EmitInput),           // DoubleQuote
+    Step(InCode, EmitInput),                  // SingleQuote
+    Step(CharLiteralEscape, EmitInput),       // Backslash
+    Step(InCharLiteral, EmitInput),           // OtherByte
+    Step(Finished),                           // EndOfInput
     // InBlockComment
-    InBlockComment,                       // LineEnd
-    InBlockComment,                       // Blank
-    InBlockComment,                       // Slash
-    BlockCommentStar,                     // Star
-    InBlockComment,                       // DoubleQuote
-    InBlockComment,                       // SingleQuote
-    InBlockComment,                       // Backslash
-    InBlockComment,                       // OtherByte
-    Finished,                             // EndOfInput
+    Step(InBlockComment),                     // LineEnd
+    Step(InBlockComment),                     // Blank
+    Step(InBlockComment),                     // Slash
+    Step(BlockCommentStar),                   // Star
+    Step(InBlockComment),                     // DoubleQuote
+    Step(InBlockComment),                     // SingleQuote
+    Step(InBlockComment),                     // Backslash
+    Step(InBlockComment),                     // OtherByte
+    Step(Finished),                           // EndOfInput
     // InLineCommentAfterSpace
-    InCodeAfterSpace,                     // LineEnd
-    InLineCommentAfterSpace,              // Blank
-    InLineCommentAfterSpace,              // Slash
-    InLineCommentAfterSpace,              // Star
-    InLineCommentAfterSpace,              // DoubleQuote
-    InLineCommentAfterSpace,              // SingleQuote
-    InLineCommentAfterSpace,              // Backslash
-    InLineCommentAfterSpace,              // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCodeAfterSpace),                   // LineEnd
+    Step(InLineCommentAfterSpace),            // Blank
+    Step(InLineCommentAfterSpace),            // Slash
+    Step(InLineCommentAfterSpace),            // Star
+    Step(InLineCommentAfterSpace),            // DoubleQuote
+    Step(InLineCommentAfterSpace),            // SingleQuote
+    Step(InLineCommentAfterSpace),            // Backslash
+    Step(InLineCommentAfterSpace),            // OtherByte
+    Step(Finished),                           // EndOfInput
     // InLineComment
-    EmitSpace | InCodeAfterSpace,         // LineEnd
-    InLineComment,                        // Blank
-    InLineComment,                        // Slash
-    InLineComment,                        // Star
-    InLineComment,                        // DoubleQuote
-    InLineComment,                        // SingleQuote
-    InLineComment,                        // Backslash
-    InLineComment,                        // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCodeAfterSpace, EmitSpace),        // LineEnd
+    Step(InLineComment),                      // Blank
+    Step(InLineComment),                      // Slash
+    Step(InLineComment),                      // Star
+    Step(InLineComment),                      // DoubleQuote
+    Step(InLineComment),                      // SingleQuote
+    Step(InLineComment),                      // Backslash
+    Step(InLineComment),                      // OtherByte
+    Step(Finished),                           // EndOfInput
     // InCodeAfterSpace
-    InCodeAfterSpace,                     // LineEnd
-    InCodeAfterSpace,                     // Blank
-    SlashHeldAfterSpace,                  // Slash
-    EmitInput | InCode,                   // Star
-    EmitInput | InString,                 // DoubleQuote
-    EmitInput | InCharLiteral,            // SingleQuote
-    BackslashHeldAfterSpace,              // Backslash
-    EmitInput | InCode,                   // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCodeAfterSpace),                   // LineEnd
+    Step(InCodeAfterSpace),                   // Blank
+    Step(SlashHeldAfterSpace),                // Slash
+    Step(InCode, EmitInput),                  // Star
+    Step(InString, EmitInput),                // DoubleQuote
+    Step(InCharLiteral, EmitInput),           // SingleQuote
+    Step(BackslashHeldAfterSpace),            // Backslash
+    Step(InCode, EmitInput),                  // OtherByte
+    Step(Finished),                           // EndOfInput
     // SlashHeldAfterSpace
-    EmitSlash | EmitSpace | InCodeAfterSpace,// LineEnd
-    EmitSlash | EmitSpace | InCodeAfterSpace,// Blank
-    InLineCommentAfterSpace,              // Slash
-    InBlockCommentAfterSpace,             // Star
-    EmitSlash | InString,                 // DoubleQuote
-    EmitSlash | InCharLiteral,            // SingleQuote
-    EmitSlash | EmitInput | AfterSlashBackslash,// Backslash
-    EmitSlash | InCode,                   // OtherByte
-    EmitSlash | Finished,                 // EndOfInput
+    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// LineEnd
+    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// Blank
+    Step(InLineCommentAfterSpace),            // Slash
+    Step(InBlockCommentAfterSpace),           // Star
+    Step(InString, EmitSlash),                // DoubleQuote
+    Step(InCharLiteral, EmitSlash),           // SingleQuote
+    Step(AfterSlashBackslash, EmitSlash, EmitInput),// Backslash
+    Step(InCode, EmitSlash),                  // OtherByte
+    Step(Finished, EmitSlash),                // EndOfInput
     // SlashHeld
-    EmitSlash | EmitSpace | InCodeAfterSpace,// LineEnd
-    EmitSlash | EmitSpace | InCodeAfterSpace,// Blank
-    InLineComment,                        // Slash
-    InBlockComment,                       // Star
-    EmitSlash | InString,                 // DoubleQuote
-    EmitSlash | InCharLiteral,            // SingleQuote
-    EmitSlash | EmitInput | AfterSlashBackslash,// Backslash
-    EmitSlash | InCode,                   // OtherByte
-    EmitSlash | Finished,                 // EndOfInput
+    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// LineEnd
+    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// Blank
+    Step(InLineComment),                      // Slash
+    Step(InBlockComment),                     // Star
+    Step(InString, EmitSlash),                // DoubleQuote
+    Step(InCharLiteral, EmitSlash),           // SingleQuote
+    Step(AfterSlashBackslash, EmitSlash, EmitInput),// Backslash
+    Step(InCode, EmitSlash),                  // OtherByte
+    Step(Finished, EmitSlash),                // EndOfInput
     // BlockCommentStar
-    InBlockComment,                       // LineEnd
-    InBlockComment,                       // Blank
-    InCode,                               // Slash
-    InBlockComment,                       // Star
-    InBlockComment,                       // DoubleQuote
-    InBlockComment,                       // SingleQuote
-    InBlockComment,                       // Backslash
-    InBlockComment,                       // OtherByte
-    Finished,                             // EndOfInput
+    Step(InBlockComment),                     // LineEnd
+    Step(InBlockComment),                     // Blank
+    Step(InCode),                             // Slash
+    Step(InBlockComment),                     // Star
+    Step(InBlockComment),                     // DoubleQuote
+    Step(InBlockComment),                     // SingleQuote
+    Step(InBlockComment),                     // Backslash
+    Step(InBlockComment),                     // OtherByte
+    Step(Finished),                           // EndOfInput
     // AfterSlashBackslash
-    EmitInput | InCode,                   // LineEnd
-    EmitInput | InCode,                   // Blank
-    EmitInput | InCode,                   // Slash
-    EmitInput | InCode,                   // Star
-    EmitInput | InCode,                   // DoubleQuote
-    EmitInput | InCode,                   // SingleQuote
-    EmitInput | InCode,                   // Backslash
-    EmitInput | InCode,                   // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCode, EmitInput),                  // LineEnd
+    Step(InCode, EmitInput),                  // Blank
+    Step(InCode, EmitInput),                  // Slash
+    Step(InCode, EmitInput),                  // Star
+    Step(InCode, EmitInput),                  // DoubleQuote
+    Step(InCode, EmitInput),                  // SingleQuote
+    Step(InCode, EmitInput),                  // Backslash
+    Step(InCode, EmitInput),                  // OtherByte
+    Step(Finished),                           // EndOfInput
     // StringEscape
-    EmitInput | InString,                 // LineEnd
-    EmitInput | InString,                 // Blank
-    EmitInput | InString,                 // Slash
-    EmitInput | InString,                 // Star
-    EmitInput | InString,                 // DoubleQuote
-    EmitInput | InString,                 // SingleQuote
-    EmitInput | InString,                 // Backslash
-    EmitInput | InString,                 // OtherByte
-    Finished,                             // EndOfInput
+    Step(InString, EmitInput),                // LineEnd
+    Step(InString, EmitInput),                // Blank
+    Step(InString, EmitInput),                // Slash
+    Step(InString, EmitInput),                // Star
+    Step(InString, EmitInput),                // DoubleQuote
+    Step(InString, EmitInput),                // SingleQuote
+    Step(InString, EmitInput),                // Backslash
+    Step(InString, EmitInput),                // OtherByte
+    Step(Finished),                           // EndOfInput
     // CharLiteralEscape
-    EmitInput | InCharLiteral,            // LineEnd
-    EmitInput | InCharLiteral,            // Blank
-    EmitInput | InCharLiteral,            // Slash
-    EmitInput | InCharLiteral,            // Star
-    EmitInput | InCharLiteral,            // DoubleQuote
-    EmitInput | InCharLiteral,            // SingleQuote
-    EmitInput | InCharLiteral,            // Backslash
-    EmitInput | InCharLiteral,            // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCharLiteral, EmitInput),           // LineEnd
+    Step(InCharLiteral, EmitInput),           // Blank
+    Step(InCharLiteral, EmitInput),           // Slash
+    Step(InCharLiteral, EmitInput),           // Star
+    Step(InCharLiteral, EmitInput),           // DoubleQuote
+    Step(InCharLiteral, EmitInput),           // SingleQuote
+    Step(InCharLiteral, EmitInput),           // Backslash
+    Step(InCharLiteral, EmitInput),           // OtherByte
+    Step(Finished),                           // EndOfInput
     // BackslashHeldAfterSpace
-    InCodeAfterSpace,                     // LineEnd
-    EmitBackslash | InCode,               // Blank
-    EmitBackslash | InCode,               // Slash
-    EmitBackslash | InCode,               // Star
-    EmitBackslash | InCode,               // DoubleQuote
-    EmitBackslash | InCode,               // SingleQuote
-    EmitBackslash | InCode,               // Backslash
-    EmitBackslash | InCode,               // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCodeAfterSpace),                   // LineEnd
+    Step(InCode, EmitBackslash),              // Blank
+    Step(InCode, EmitBackslash),              // Slash
+    Step(InCode, EmitBackslash),              // Star
+    Step(InCode, EmitBackslash),              // DoubleQuote
+    Step(InCode, EmitBackslash),              // SingleQuote
+    Step(InCode, EmitBackslash),              // Backslash
+    Step(InCode, EmitBackslash),              // OtherByte
+    Step(Finished),                           // EndOfInput
     // BackslashHeld
-    EmitSpace | InCodeAfterSpace,         // LineEnd
-    EmitBackslash | InCode,               // Blank
-    EmitBackslash | InCode,               // Slash
-    EmitBackslash | InCode,               // Star
-    EmitBackslash | InCode,               // DoubleQuote
-    EmitBackslash | InCode,               // SingleQuote
-    EmitBackslash | InCode,               // Backslash
-    EmitBackslash | InCode,               // OtherByte
-    Finished,                             // EndOfInput
+    Step(InCodeAfterSpace, EmitSpace),        // LineEnd
+    Step(InCode, EmitBackslash),              // Blank
+    Step(InCode, EmitBackslash),              // Slash
+    Step(InCode, EmitBackslash),              // Star
+    Step(InCode, EmitBackslash),              // DoubleQuote
+    Step(InCode, EmitBackslash),              // SingleQuote
+    Step(InCode, EmitBackslash),              // Backslash
+    Step(InCode, EmitBackslash),              // OtherByte
+    Step(Finished),                           // EndOfInput
     // InBlockCommentAfterSpace
-    InBlockCommentAfterSpace,             // LineEnd
-    InBlockCommentAfterSpace,             // Blank
-    InBlockCommentAfterSpace,             // Slash
-    BlockCommentStarAfterSpace,           // Star
-    InBlockCommentAfterSpace,             // DoubleQuote
-    InBlockCommentAfterSpace,             // SingleQuote
-    InBlockCommentAfterSpace,             // Backslash
-    InBlockCommentAfterSpace,             // OtherByte
-    Finished,                             // EndOfInput
+    Step(InBlockCommentAfterSpace),           // LineEnd
+    Step(InBlockCommentAfterSpace),           // Blank
+    Step(InBlockCommentAfterSpace),           // Slash
+    Step(BlockCommentStarAfterSpace),         // Star
+    Step(InBlockCommentAfterSpace),           // DoubleQuote
+    Step(InBlockCommentAfterSpace),           // SingleQuote
+    Step(InBlockCommentAfterSpace),           // Backslash
+    Step(InBlockCommentAfterSpace),           // OtherByte
+    Step(Finished),                           // EndOfInput
     // BlockCommentStarAfterSpace
-    InBlockCommentAfterSpace,             // LineEnd
-    InBlockCommentAfterSpace,             // Blank
-    InCodeAfterSpace,                     // Slash
-    InBlockCommentAfterSpace,             // Star
-    InBlockCommentAfterSpace,             // DoubleQuote
-    InBlockCommentAfterSpace,             // SingleQuote
-    InBlockCommentAfterSpace,             // Backslash
-    InBlockCommentAfterSpace,             // OtherByte
-    Finished,                             // EndOfInput
+    Step(InBlockCommentAfterSpace),           // LineEnd
+    Step(InBlockCommentAfterSpace),           // Blank
+    Step(InCodeAfterSpace),                   // Slash
+    Step(InBlockCommentAfterSpace),           // Star
+    Step(InBlockCommentAfterSpace),           // DoubleQuote
+    Step(InBlockCommentAfterSpace),           // SingleQuote
+    Step(InBlockCommentAfterSpace),           // Backslash
+    Step(InBlockCommentAfterSpace),           // OtherByte
+    Step(Finished),                           // EndOfInput
 };
 
 constexpr std::int32_t Entry(int state, int c) {

@@ -38,11 +38,10 @@ void ClassifySse2(const unsigned char *in, BlockBytes &block);
 void ClassifyNeon(const unsigned char *in, BlockBytes &block);
 #endif
 
+// Only for processors that have AVX2, which dispatch.cpp asks first.
 #if defined(__x86_64__)
 #define CODEPRINT_HAVE_AVX2 1
-// Only for processors that have AVX2: ask ProcessorHasAvx2() first.
 void ClassifyAvx2(const unsigned char *in, BlockBytes &block);
-bool ProcessorHasAvx2();
 #endif
 
 #endif

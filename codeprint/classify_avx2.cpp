@@ -28,9 +28,4 @@ __attribute__((target("avx2"))) void ClassifyAvx2(const unsigned char *in, Block
     }
     block.others = ~steering;
 }
-
-bool ProcessorHasAvx2() {
-    __builtin_cpu_init();  // may run before the library's own constructor
-    return __builtin_cpu_supports("avx2");
-}
 #endif

@@ -5,8 +5,13 @@
 // condition variable for each thread to sleep on. On one thread the same
 // calls digest each piece as soon as it is handed over, in the one text
 // buffer.
+//
+// As in pigz's yarn, every thread call is checked, and one that fails ends
+// the run with a message naming it: a failed lock or wait must never turn
+// into a hang or a wrong fingerprint.
 #include "digest_pipeline.h"
 
+#include "fail.h"
 #include "md5.h"
 
 #include <pthread.h>
@@ -14,6 +19,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 
 namespace {
@@ -25,7 +31,7 @@ std::size_t textLength[kBuffers];
 MD5_CTX context;
 
 // How long a thread that waits for the other looks out for its news before
-// it goes to sleep (see WaitForChange).
+// it goes to sleep (see WaitUntil).
 constexpr std::int64_t kLookOutNanoseconds = 200 * 1000;
 
 // Shared by the two threads, under `mutex`. POSIX threads rather than the
@@ -44,36 +50,59 @@ bool textEnded = false;        // no piece of text will follow
 pthread_t digester;
 bool threaded = false;
 
+// Thread calls return their error number instead of setting errno.
+void Check(int error, const char *call) {
+    if (error != 0)
+        Fail(call, error);
+}
+
+void Lock() { Check(pthread_mutex_lock(&mutex), "pthread_mutex_lock"); }
+void Unlock() { Check(pthread_mutex_unlock(&mutex), "pthread_mutex_unlock"); }
+void Wake(pthread_cond_t &sleeper) { Check(pthread_cond_signal(&sleeper), "pthread_cond_signal"); }
+void Sleep(pthread_cond_t &on) { Check(pthread_cond_wait(&on, &mutex), "pthread_cond_wait"); }
+
 std::int64_t MonotonicNanoseconds() {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        Fail("clock_gettime", errno);
     return std::int64_t{now.tv_sec} * 1000 * 1000 * 1000 + now.tv_nsec;
 }
 
-// Waits on `sleepOn` until the other thread announces a change. Called, and
-// returns, with the mutex held. It looks out for the change for a while
-// before it sleeps: the other thread's next piece is often ready sooner
-// than a sleeping processor wakes up again, above all in a virtual machine.
-// Yielding meanwhile leaves the processor to any other program that needs
-// it. On the 237 MB header corpus, on two cores, plain condition waits took
-// 3 to 7% longer (medians of 21 alternating runs, 4 sittings: 0.303 against
-// 0.283 s, 0.302/0.285, 0.285/0.275, 0.314/0.313).
-void WaitForChange(pthread_cond_t &sleepOn) {
-    // Read while the mutex is held: a change announced once it is let go
-    // must count as news, or this thread could sleep through the last one.
-    // Read after the unlock, it hangs a run only when the other thread
-    // announces in that gap of a few instructions and then waits for this
-    // one: a test cannot make that happen at will (pausing after each
-    // unlock slows the pausing thread so much that it is never the one
-    // that waits), so this order is kept by reading, not by a test.
-    const unsigned seen = changes.load(std::memory_order_relaxed);
-    pthread_mutex_unlock(&mutex);
+unsigned ChangesSoFar() { return changes.load(std::memory_order_relaxed); }
+
+// Lets go of the mutex, and returns the count of changes as it was while
+// the mutex was held: a change announced once it is let go then counts as
+// news, so that a thread that waits for news cannot sleep through the last
+// one. Read after the unlock, that change could be taken for old.
+unsigned UnlockNotingChanges() {
+    const unsigned seen = ChangesSoFar();
+    Unlock();
+    return seen;
+}
+
+// Looks out, for a while, for a change after the `seen` one. The other
+// thread's next change often comes sooner than a sleeping processor wakes
+// up again, above all in a virtual machine; yielding meanwhile leaves the
+// processor to any other program that needs it.
+void LookOut(unsigned seen) {
     const std::int64_t deadline = MonotonicNanoseconds() + kLookOutNanoseconds;
-    while (changes.load(std::memory_order_relaxed) == seen && MonotonicNanoseconds() < deadline)
+    while (ChangesSoFar() == seen && MonotonicNanoseconds() < deadline)
         sched_yield();
-    pthread_mutex_lock(&mutex);
-    while (changes.load(std::memory_order_relaxed) == seen)
-        pthread_cond_wait(&sleepOn, &mutex);
+}
+
+// Waits until `ready()` holds, sleeping on `sleepOn`. Called, and returns,
+// with the mutex held; ready() reads the shared state under it. The other
+// thread changes that state only through ChangeAndAnnounce, which wakes the
+// thread that sleeps on the condition variable of the change.
+template <typename Ready>
+void WaitUntil(pthread_cond_t &sleepOn, Ready ready) {
+    while (!ready()) {
+        const unsigned seen = UnlockNotingChanges();
+        LookOut(seen);
+        Lock();
+        while (ChangesSoFar() == seen)
+            Sleep(sleepOn);
+    }
 }
 
 // Makes one change of the shared state and wakes the thread that sleeps on
@@ -81,11 +110,11 @@ void WaitForChange(pthread_cond_t &sleepOn) {
 // below goes through here, so none can be made without its wake-up.
 template <typename Change>
 void ChangeAndAnnounce(pthread_cond_t &wakeUp, Change change) {
-    pthread_mutex_lock(&mutex);
+    Lock();
     change();
     changes.fetch_add(1, std::memory_order_relaxed);
-    pthread_cond_signal(&wakeUp);
-    pthread_mutex_unlock(&mutex);
+    Wake(wakeUp);
+    Unlock();
 }
 
 void HandOver(std::size_t length) {
@@ -106,18 +135,19 @@ void EndText() {
 // The buffer of the next piece to digest, once one is handed over; null
 // once the text has ended and every piece is digested.
 const unsigned char *NextPiece(std::size_t &length) {
-    pthread_mutex_lock(&mutex);
-    while (digested == handedOver && !textEnded)
-        WaitForChange(textWaits);
+    Lock();
+    WaitUntil(textWaits, [] { return digested != handedOver || textEnded; });
     const unsigned char *piece = nullptr;
     if (digested != handedOver) {
         piece = text[digested % kBuffers];
         length = textLength[digested % kBuffers];
     }
-    pthread_mutex_unlock(&mutex);
+    Unlock();
     return piece;
 }
 
+// A buffer is free for the normalizing thread again only once its piece is
+// digested: it is marked so after MD5Update, never before.
 void *DigestWhatIsHandedOver(void *) {
     std::size_t length;
     while (const unsigned char *piece = NextPiece(length)) {
@@ -133,19 +163,17 @@ void StartDigest() {
     MD5Init(&context);
 }
 
-unsigned char *TextBuffer() {
+unsigned char *WaitForTextBuffer() {
     if (!threaded)
         return text[0];
-    pthread_mutex_lock(&mutex);
+    Lock();
     // With every buffer waiting, wait until half of them are free: a
     // digest slower than the normalizing then wakes this thread once for
     // several buffers, not for each.
-    if (handedOver - digested == kBuffers) {
-        while (handedOver - digested > kBuffers / 2)
-            WaitForChange(bufferFreed);
-    }
+    if (handedOver - digested == kBuffers)
+        WaitUntil(bufferFreed, [] { return handedOver - digested <= kBuffers / 2; });
     unsigned char *buffer = text[handedOver % kBuffers];
-    pthread_mutex_unlock(&mutex);
+    Unlock();
     return buffer;
 }
 
@@ -166,7 +194,7 @@ bool StartDigestThread() {
 void FinishDigest(unsigned char digest[16]) {
     if (threaded) {
         EndText();
-        pthread_join(digester, nullptr);
+        Check(pthread_join(digester, nullptr), "pthread_join");
         threaded = false;
     }
     MD5Final(digest, &context);

@@ -4,28 +4,27 @@
 // on reading and normalizing. Text passes to that thread through a small
 // ring of buffers, so memory stays the same for any input.
 //
-// The caller calls StartDigest, then for each piece of text writes it at
-// TextBuffer() and hands it over with DigestText; FinishDigest ends the
-// digest. A run that fails part-way simply exits: see main.cpp.
+// The caller calls StartDigest, then for each piece of text writes it into
+// the buffer that WaitForTextBuffer() returns and hands it over with
+// DigestText; FinishDigest ends the digest. A thread call that fails ends
+// the run with a message (fail.h).
 #ifndef CODEPRINT_DIGEST_PIPELINE_H
 #define CODEPRINT_DIGEST_PIPELINE_H
 
-#include "normalize.h"
-
 #include <cstddef>
 
-// The most input in one piece; kInputSlack bytes past it are readable.
-constexpr std::size_t kReadSize = 64 * 1024;
-constexpr std::size_t kTextCapacity = NormalizedCapacity(kReadSize);
+// The most text that one piece may hold: the normalized text of a 64 KiB
+// read (main.cpp checks that its reads fit).
+constexpr std::size_t kTextCapacity = 128 * 1024 + 64;
 
 // Starts the digest of a new text, on this thread.
 void StartDigest();
 
-// Where the next piece of text is to be written: kTextCapacity bytes. With
-// a second thread, waits until a buffer is free.
-unsigned char *TextBuffer();
+// The buffer for the next piece of text, kTextCapacity bytes. With a second
+// thread, waits until one is free.
+unsigned char *WaitForTextBuffer();
 
-// Hands over the `length` bytes written at the last TextBuffer().
+// Hands over the `length` bytes written into the last buffer.
 void DigestText(std::size_t length);
 
 // Moves the digest to a second thread from now on. Returns false, and the

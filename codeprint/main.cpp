@@ -6,8 +6,10 @@
 // This thread reads and normalizes. Once the input has reached
 // kThreadThreshold bytes, and where the process may run on two processors,
 // the digest moves to a second thread.
+#include "automaton.h"
 #include "close_stdout.h"
 #include "digest_pipeline.h"
+#include "fail.h"
 #include "normalize.h"
 #include "program_name.h"
 
@@ -18,11 +20,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
-const char *programName = "codeprint";
+// The most input read at once.
+constexpr std::size_t kReadSize = 64 * 1024;
+static_assert(NormalizedCapacity(kReadSize) <= kTextCapacity, "a read's text fits a text buffer");
 
 // Below this much input a second thread would cost more than it saves; an
 // input shorter than this never starts one, however its reads cut it.
@@ -30,17 +33,9 @@ constexpr std::uint64_t kThreadThreshold = 128 * 1024;
 
 unsigned char input[kReadSize + kInputSlack];
 
-[[noreturn]] void Fail(const char *what, int error) {
-    std::fprintf(stderr, "%s: %s: %s\n", programName, what, std::strerror(error));
-    std::exit(EXIT_FAILURE);
-}
-
 // Reads the next piece of the input into `input`; returns its length, 0 at
 // its end. A read error is no end of input: a fingerprint of part of the
-// text would be taken for the fingerprint of the whole. A digest thread,
-// if one runs, needs no stopping: exit ends it with the process, what it
-// works on (static buffers and the MD5 context) has no destructor that exit
-// could run under it, and nothing of its work is ever printed.
+// text would be taken for the fingerprint of the whole.
 std::size_t ReadPiece() {
     ssize_t n;
     do {
@@ -56,6 +51,13 @@ bool MayRunOnTwoProcessors() {
     return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
 }
 
+// Whether the digest is to move to a second thread now that a piece of n
+// bytes follows `total` bytes of input: once, as the input reaches the
+// threshold.
+bool SecondThreadPaysFrom(std::uint64_t total, std::size_t n) {
+    return total < kThreadThreshold && total + n >= kThreadThreshold && MayRunOnTwoProcessors();
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -64,13 +66,13 @@ int main(int argc, char *argv[]) {
     StartDigest();
     std::uint64_t total = 0;
     for (std::size_t n; (n = ReadPiece()) > 0;) {
-        if (total < kThreadThreshold && total + n >= kThreadThreshold && MayRunOnTwoProcessors())
+        if (SecondThreadPaysFrom(total, n))
             StartDigestThread();
         total += n;
-        unsigned char *text = TextBuffer();
+        unsigned char *text = WaitForTextBuffer();
         DigestText(static_cast<std::size_t>(Normalize(state, input, n, text) - text));
     }
-    unsigned char *text = TextBuffer();
+    unsigned char *text = WaitForTextBuffer();
     DigestText(static_cast<std::size_t>(FinishNormalizing(state, text) - text));
     unsigned char digest[16];
     FinishDigest(digest);

@@ -8,7 +8,18 @@
 
 #include <cstring>
 
+// The processor's byte order, as the compiler tells it; a compiler that
+// does not, or an order that is neither of the two, stops the build rather
+// than give wrong digests.
+#if !defined(__BYTE_ORDER__) || !defined(__ORDER_LITTLE_ENDIAN__) || !defined(__ORDER_BIG_ENDIAN__)
+#error "the compiler does not tell the processor's byte order (__BYTE_ORDER__)"
+#endif
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__,
+              "a byte order that is neither little- nor big-endian");
+
 namespace {
+
+constexpr bool kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 
 using Word = std::uint32_t;
 
@@ -140,15 +151,14 @@ void Encode(unsigned char *output, const Word *input, unsigned int len) {
     }
 }
 
-// Words are little-endian in MD5. Copied whole and turned round only on a
-// big-endian processor, they compile to plain loads; assembled byte by byte
-// in a loop, the compiler vectorized them into a long shuffle.
+// Words are little-endian in MD5: copied whole, and turned round only on a
+// big-endian processor, they compile to plain loads.
 void Decode(Word *output, const unsigned char *input, unsigned int len) {
     std::memcpy(output, input, len);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    for (unsigned int i = 0; i < len / 4; i++)
-        output[i] = __builtin_bswap32(output[i]);
-#endif
+    if constexpr (kBigEndian) {
+        for (unsigned int i = 0; i < len / 4; i++)
+            output[i] = __builtin_bswap32(output[i]);
+    }
 }
 
 void MD5_memcpy(unsigned char *output, const unsigned char *input, unsigned int len) {

@@ -4,8 +4,9 @@
 // that starts at a position is the count of set bits in that state's mask
 // of run positions. Only the byte that ends a run goes through a table step
 // of its own.
-#include "normalize.h"
+#include "block_normalizer.h"
 
+#include "automaton.h"
 #include "bits.h"
 #include "derived_tables.h"
 
@@ -111,7 +112,7 @@ inline void TakeRun(BlockRuns &b, int &current, std::size_t &i, unsigned char *&
 // through comparisons that the compiler turns into one jump. There the state
 // is a constant, so nothing in the run waits for the table step that chose
 // it: the processor predicts the jump and goes on while the step's lookup is
-// still under way. A table of functions indexed by the state was slower.
+// still under way.
 template <int... states>
 inline void TakeRunOf(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out,
                       std::integer_sequence<int, states...>) {
@@ -149,8 +150,10 @@ unsigned char *NormalizeBlock(int &state, const unsigned char *in, std::size_t n
     std::abort();
 }
 
+} // namespace
+
 template <Classifier classify>
-unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
+unsigned char *NormalizeBlocks(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
     if (state < 0 || state >= StateCount)
         RefuseState(state);
     // The state is kept in a local of its own: the caller's could lie under
@@ -162,47 +165,20 @@ unsigned char *NormalizeWith(int &state, const unsigned char *in, std::size_t n,
     return out;
 }
 
+template unsigned char *NormalizeBlocks<ClassifyPortable>(int &, const unsigned char *, std::size_t, unsigned char *);
 #if defined(CODEPRINT_HAVE_SSE2)
-constexpr Classifier kBaselineClassifier = ClassifySse2;
-#elif defined(CODEPRINT_HAVE_NEON)
-constexpr Classifier kBaselineClassifier = ClassifyNeon;
-#else
-constexpr Classifier kBaselineClassifier = ClassifyPortable;
+template unsigned char *NormalizeBlocks<ClassifySse2>(int &, const unsigned char *, std::size_t, unsigned char *);
 #endif
-
+#if defined(CODEPRINT_HAVE_NEON)
+template unsigned char *NormalizeBlocks<ClassifyNeon>(int &, const unsigned char *, std::size_t, unsigned char *);
+#endif
 #if defined(CODEPRINT_HAVE_AVX2)
-const bool kHaveAvx2 = ProcessorHasAvx2();
+template unsigned char *NormalizeBlocks<ClassifyAvx2>(int &, const unsigned char *, std::size_t, unsigned char *);
 #endif
-
-} // namespace
-
-unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
-#if defined(CODEPRINT_HAVE_AVX2)
-    if (kHaveAvx2)
-        return NormalizeWith<ClassifyAvx2>(state, in, n, out);
-#endif
-    return NormalizeWith<kBaselineClassifier>(state, in, n, out);
-}
 
 unsigned char *FinishNormalizing(int &state, unsigned char *out) {
     const std::int32_t e = Entry(state, EOF);
     EmitBytes(e, EOF, [&](int byte) { *out++ = static_cast<unsigned char>(byte); });
     state = e & NextStateMask;
     return out;
-}
-
-NormalizePaths AvailableNormalizePaths() {
-    NormalizePaths paths{};
-    paths.path[paths.count++] = {"portable", NormalizeWith<ClassifyPortable>, ClassifyPortable};
-#if defined(CODEPRINT_HAVE_SSE2)
-    paths.path[paths.count++] = {"SSE2", NormalizeWith<ClassifySse2>, ClassifySse2};
-#endif
-#if defined(CODEPRINT_HAVE_NEON)
-    paths.path[paths.count++] = {"NEON", NormalizeWith<ClassifyNeon>, ClassifyNeon};
-#endif
-#if defined(CODEPRINT_HAVE_AVX2)
-    if (kHaveAvx2)
-        paths.path[paths.count++] = {"AVX2", NormalizeWith<ClassifyAvx2>, ClassifyAvx2};
-#endif
-    return paths;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // codeprint's normalizer: the automaton of automaton.h run over a text that
-// arrives in pieces, with the classifier that suits the processor.
+// arrives in pieces, by the fastest way that the processor can run
+// (dispatch.h).
 //
 // A run starts with `int state = InCode`, passes every piece of the input,
 // in order, to Normalize, and ends with FinishNormalizing, after which the
@@ -9,16 +10,13 @@
 #ifndef CODEPRINT_NORMALIZE_H
 #define CODEPRINT_NORMALIZE_H
 
-#include "automaton.h"
-#include "classify.h"
-
 #include <cstddef>
 
 // Normalize reads whole 64-byte blocks and copies runs 64 bytes at a time:
 // kInputSlack bytes past the end of a piece must be readable, and the output
 // needs room for NormalizedCapacity(n) bytes for a piece of n.
-constexpr std::size_t kInputSlack = kBlock;
-constexpr std::size_t NormalizedCapacity(std::size_t n) { return 2 * n + kBlock; }
+constexpr std::size_t kInputSlack = 64;
+constexpr std::size_t NormalizedCapacity(std::size_t n) { return 2 * n + 64; }
 
 // Normalizes the n bytes at `in` from `state`, writing at `out` and leaving
 // in `state` the state after them. Returns the end of what it wrote. A state
@@ -28,19 +26,5 @@ unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, uns
 // The step on the end of input: writes at most two bytes at `out` and
 // returns their end.
 unsigned char *FinishNormalizing(int &state, unsigned char *out);
-
-// Every way to normalize that this processor can run, each with its own
-// classifier, for tests to compare: Normalize takes the fastest of them.
-using NormalizeFunction = unsigned char *(*)(int &, const unsigned char *, std::size_t, unsigned char *);
-struct NormalizePath {
-    const char *name;
-    NormalizeFunction normalize;
-    Classifier classify;
-};
-struct NormalizePaths {
-    NormalizePath path[3];
-    int count;
-};
-NormalizePaths AvailableNormalizePaths();
 
 #endif

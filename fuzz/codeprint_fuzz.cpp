@@ -7,6 +7,8 @@
 // and their digests must be identical, and so must the block classifiers'
 // masks.
 #include "codeprint_fuzz.h"
+#include "automaton.h"
+#include "dispatch.h"
 #include "md5.h"
 #include "normalize.h"
 #include "reference_normalizer.h"
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The program's own choice, and every path that this processor runs.
     const NormalizePath chosen = {"chosen", Normalize, nullptr};
     CheckPath(chosen, seed, data, size, walked, digest);
-    const NormalizePaths paths = AvailableNormalizePaths();
+    const NormalizePaths &paths = AvailableNormalizePaths();
     for (int p = 0; p < paths.count; p++) {
         CheckPath(paths.path[p], seed, data, size, walked, digest);
         CheckClassifier(paths.path[p], data, size);

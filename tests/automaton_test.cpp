@@ -5,6 +5,7 @@
 // of every byte value is vetted by the random inputs of FuzzReplay, whose
 // reference rules know nothing of the classes.)
 #include "automaton.h"
+#include "dispatch.h"
 #include "normalize.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(Automaton, TableIsTheStoredOne) {
 // Every normalizing path refuses to go on from a state with no runs, such as
 // Finished after the end of input, rather than loop for ever.
 TEST(Normalize, RefusesAStateThatIsNotAWorkingOne) {
-    const NormalizePaths paths = AvailableNormalizePaths();
+    const NormalizePaths &paths = AvailableNormalizePaths();
     for (int p = 0; p < paths.count; p++) {
         for (int bad : {static_cast<int>(Finished), static_cast<int>(StateCount), -1}) {
             unsigned char in[1 + kInputSlack] = {'a'};
