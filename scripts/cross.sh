@@ -4,19 +4,21 @@
 # Debian 13 releases but this one, and runs the whole suite on each under
 # qemu-user: i386 (32-bit x86), s390x (big-endian), arm64 (64-bit ARM, with
 # its NEON classifier), armel and armhf (32-bit ARM, soft and hard float),
-# ppc64el (64-bit POWER) and riscv64. Then checks that codeprint prints the
-# same fingerprints there as here, on the sample files, random inputs and a
-# corpus of real source.
+# ppc64el (64-bit POWER) and riscv64; and this machine's x86-64 build on an
+# emulated x86-64 without AVX2 (amd64-without-avx2). Then checks that
+# codeprint prints the same fingerprints there as here, on the sample
+# files, random inputs and a corpus of real source. The test that pushes
+# half a gigabyte through a pipe is left out (label large).
 # Usage: scripts/cross.sh [TARGET...]   (all of them by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64 armel armhf ppc64el riscv64)
+[ ${#targets[@]} -gt 0 ] || targets=(i386 s390x arm64 armel armhf ppc64el riscv64 amd64-without-avx2)
 
 declare -A compiler=([i386]=g++-i686-linux-gnu [s390x]=g++-s390x-linux-gnu [arm64]=g++-aarch64-linux-gnu
     [armel]=g++-arm-linux-gnueabi [armhf]=g++-arm-linux-gnueabihf
-    [ppc64el]=g++-powerpc64le-linux-gnu [riscv64]=g++-riscv64-linux-gnu)
+    [ppc64el]=g++-powerpc64le-linux-gnu [riscv64]=g++-riscv64-linux-gnu [amd64-without-avx2]=g++)
 packages=(qemu-user googletest)
 for target in "${targets[@]}"; do
     [ -n "${compiler[$target]:-}" ] || { echo "cross: unknown target '$target'" >&2; exit 1; }
@@ -68,7 +70,7 @@ leg() {
     fi
     cmake --build "$build" || { fail "$target" "the build failed"; return; }
     echo "== $target: tests"
-    ctest --test-dir "$build" --output-on-failure || fail "$target" "tests failed"
+    ctest --test-dir "$build" --output-on-failure -LE large || fail "$target" "tests failed"
 
     echo "== $target: fingerprints against this machine's"
     # Through the emulator as the toolchain file sets it up for the tests.

@@ -226,7 +226,7 @@ TEST_F(Client, WaitsThatGoWrong) {
 // reason that may be stale by then.
 TEST_F(Client, FailedWriteIsAFailure) {
     // Five time-outs, with no daemon to answer.
-    ExpectWriteErrorsReported(ClientInvocation());
+    const std::string notTried = ExpectWriteErrorsReported(ClientInvocation());
 
     const struct {
         const char *what;
@@ -264,6 +264,8 @@ TEST_F(Client, FailedWriteIsAFailure) {
     const Outcome run = RunProgram(noSocket);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.err, kWriteError + ": No space left on device\n");
+    if (!notTried.empty())
+        GTEST_SKIP() << "not tried: " << notTried;
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <functional>
 #include <random>
@@ -196,23 +195,14 @@ TEST(Codeprint, ArgumentsChangeNothing) {
     }
 }
 
-TEST(Codeprint, ReadErrorIsAFailure) {
-    Invocation how;
-    how.argv = {CODEPRINT_PATH};
-    how.stdinPath = "/";  // reading a directory fails with EISDIR
-    const Outcome run = RunProgram(how);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(kName + ": ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
-}
-
 // A fingerprint that cannot be written is a failure.
 TEST(Codeprint, WriteErrorIsAFailure) {
     Invocation how;
     how.argv = {CODEPRINT_PATH};
     how.input = "int x;";
-    ExpectWriteErrorsReported(how);
+    const std::string notTried = ExpectWriteErrorsReported(how);
+    if (!notTried.empty())
+        GTEST_SKIP() << "not tried: " << notTried;
 }
 
 // The whole program, reads and buffers included, on random inputs made
@@ -295,11 +285,6 @@ TEST(Codeprint, PipeDeliveringOddPieces) {
     EXPECT_EQ(run.status, 0);
 }
 
-bool TestRunsOnTwoProcessors() {
-    cpu_set_t processors;
-    return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
-}
-
 // Feeds `input` to a pipe `piece` bytes at a time, pausing after each.
 std::function<void(int fd)> Trickle(const std::string &input, size_t piece, std::chrono::microseconds pause) {
     return [&input, piece, pause](int fd) {
@@ -311,14 +296,25 @@ std::function<void(int fd)> Trickle(const std::string &input, size_t piece, std:
     };
 }
 
+// Whether this machine lets the tests give a program two processors; why
+// not, when it does not.
+std::string WhyNotTwoProcessors() {
+    if (ProcessorsAvailable() >= 2)
+        return "";
+    return "the tests may run on one processor only, so codeprint never starts its second thread";
+}
+
 // When the digest moves to a second thread: only past 128 KiB of input,
-// however a pipe cuts it; only where two processors may run the program;
-// and when no thread can start, all stays on one, with the same result. The
-// threaded runs go once as built and once with the look-out before a wait
-// cut short (the clock jumps), so that a thread that waits sleeps at once:
-// a change whose wake-up is missing or goes to the wrong thread then hangs
-// the run, and the alarm ends it.
+// however a pipe cuts it; only where the program may run on two
+// processors; and when no thread can start, all stays on one, with the same
+// result. The threaded runs go once as built and once with the look-out
+// before a wait cut short (the clock jumps), so that a thread that waits
+// sleeps at once: a change whose wake-up is missing or goes to the wrong
+// thread then hangs the run, and the alarm ends it.
 TEST(Codeprint, SecondThreadOnlyWhereItPays) {
+    const std::string why = WhyNotTwoProcessors();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     const std::string started = "fault shim: thread started\n";
     using std::chrono::microseconds;
     const struct Case {
@@ -326,31 +322,29 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
         size_t bytes;
         size_t piece;        // written to a pipe this many bytes at a time; 0: from a file
         microseconds pause;  // after each piece
-        bool oneProcessor;
+        int processors;
         bool threadFails;
         bool sleepsAtOnce;   // no look-out before a wait
         bool threadWanted;   // whether a thread must start
     } cases[] = {
-        {"14 bytes in two writes", 14, 7, microseconds(50), false, false, false, false},
-        {"just under 128 KiB in small writes", 128 * 1024 - 1, 1000, microseconds(50), false, false, false, false},
-        {"3 MB", 3000000, 0, {}, false, false, false, true},
-        {"3 MB, sleeping at once", 3000000, 0, {}, false, false, true, true},
-        {"3 MB in small writes", 3000000, 1000, microseconds(50), false, false, false, true},
-        {"3 MB in small writes, sleeping at once", 3000000, 1000, microseconds(50), false, false, true, true},
+        {"14 bytes in two writes", 14, 7, microseconds(50), 2, false, false, false},
+        {"just under 128 KiB in small writes", 128 * 1024 - 1, 1000, microseconds(50), 2, false, false, false},
+        {"3 MB", 3000000, 0, {}, 2, false, false, true},
+        {"3 MB, sleeping at once", 3000000, 0, {}, 2, false, true, true},
+        {"3 MB in small writes", 3000000, 1000, microseconds(50), 2, false, false, true},
+        {"3 MB in small writes, sleeping at once", 3000000, 1000, microseconds(50), 2, false, true, true},
         // Both threads wait for the input most of the time.
-        {"300 KB trickling in", 300000, 1000, microseconds(500), false, false, false, true},
-        {"300 KB trickling in, sleeping at once", 300000, 1000, microseconds(500), false, false, true, true},
-        {"3 MB on one processor", 3000000, 0, {}, true, false, false, false},
-        {"3 MB with no thread to be had", 3000000, 0, {}, false, true, false, false},
+        {"300 KB trickling in", 300000, 1000, microseconds(500), 2, false, false, true},
+        {"300 KB trickling in, sleeping at once", 300000, 1000, microseconds(500), 2, false, true, true},
+        {"3 MB on one processor", 3000000, 0, {}, 1, false, false, false},
+        {"3 MB with no thread to be had", 3000000, 0, {}, 2, true, false, false},
     };
     std::mt19937 random(17);
     for (const Case &c : cases) {
-        if (c.threadWanted && !TestRunsOnTwoProcessors())
-            continue;
         const std::string input = RandomText(random, c.bytes, kSourceAlphabet);
         Invocation how;
         how.argv = {CODEPRINT_PATH};
-        how.oneProcessor = c.oneProcessor;
+        how.processors = c.processors;
         how.faults = {"KIT_TELL_THREAD_START=1"};
         if (c.threadFails)
             how.faults.push_back("KIT_FAIL_THREAD_START=1");
@@ -369,41 +363,94 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
     }
 }
 
-// The reading thread pauses after each unlock, and the look-out is cut
-// short: by the time the reading thread goes on, the digest thread has
-// digested everything and gone to sleep, and the news that the reading
-// thread gives then, the end of the text above all, must wake it. A few
-// runs make a missed wake-up likely to show.
-TEST(Codeprint, NewsAfterTheDigestThreadSleepsWakesIt) {
-    if (!TestRunsOnTwoProcessors())
-        GTEST_SKIP() << "the program gets only one processor, and so one thread";
+// The two threads in orders that a plain run seldom gives, each forced by
+// pauses that the fault shim puts after the unlocks of one thread, with the
+// look-out before a wait cut short, so that a thread that waits sleeps at
+// once. Each must still give the right fingerprint, in time:
+//  - the reading thread pauses: by the time it goes on, the digest thread
+//    has digested everything and gone to sleep, and the news that comes
+//    then, the end of the text above all, must wake it;
+//  - the digest thread starts waiting before any text comes, and pauses as
+//    it lets go of the mutex to wait: meanwhile the reading thread hands
+//    over a ringful and waits in turn, and those changes must count as news
+//    for the digest thread, or both sleep for ever;
+//  - the digest thread pauses after each unlock: a buffer that it marked
+//    digested before its digest was taken would be filled anew meanwhile.
+TEST(Codeprint, ThreadsInOrdersThatPlainRunsSeldomGive) {
+    const std::string why = WhyNotTwoProcessors();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const struct {
+        const char *what;
+        size_t bytes;
+        std::vector<std::string> faults;
+    } orders[] = {
+        {"the reading thread pauses", 3000000, {"KIT_FIRST_THREAD_PAUSES=2000"}},
+        // A pause long enough for a ringful to pass meanwhile; a smaller
+        // input, so that the digest's later pauses add up to little.
+        {"the digest thread waits first, and pauses", 1000000,
+         {"KIT_THREAD_START_PAUSES=2000", "KIT_SECOND_THREAD_PAUSES=20000"}},
+        {"the digest thread pauses", 3000000, {"KIT_SECOND_THREAD_PAUSES=2000"}},
+    };
     std::mt19937 random(19);
-    const std::string input = RandomText(random, 3000000, kSourceAlphabet);
-    for (int round = 0; round < 3; round++) {
-        Invocation how;
-        how.argv = {CODEPRINT_PATH};
-        how.input = input;
-        how.faults = {"KIT_FIRST_THREAD_PAUSES=2000", "KIT_CLOCK_JUMPS=1"};
-        how.secondsLimit = 5;
-        const Outcome run = RunProgram(how);
-        EXPECT_EQ(run.status, 0) << "round " << round << (run.status > 128 ? ": ended by a signal" : "");
-        EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << "round " << round;
+    for (const auto &order : orders) {
+        const std::string input = RandomText(random, order.bytes, kSourceAlphabet);
+        const std::string expected = Md5Line(ReferenceNormalize(input));
+        for (int round = 0; round < 2; round++) {
+            Invocation how;
+            how.argv = {CODEPRINT_PATH};
+            how.input = input;
+            how.processors = 2;
+            how.faults = order.faults;
+            how.faults.push_back("KIT_CLOCK_JUMPS=1");
+            how.secondsLimit = 5;
+            const Outcome run = RunProgram(how);
+            EXPECT_EQ(run.status, 0) << order.what << ", round " << round
+                                     << (run.status > 128 ? ": ended by a signal" : "");
+            EXPECT_EQ(run.out, expected) << order.what << ", round " << round;
+        }
     }
 }
 
-// A read that fails part-way, before or after the digest moved to its own
-// thread, stops the run: no fingerprint of part of the input.
-TEST(Codeprint, ReadErrorPartWay) {
-    for (long failAfter : {1000L, 65536L, 3L * 65536, 20L * 65536 + 17}) {
+// What fails part-way stops the run with a message and status 1, and no
+// fingerprint of part of the input: a read, before or after the digest
+// moved to its own thread, or one of the thread calls, which are all
+// checked.
+TEST(Codeprint, FailuresEndTheRunWithAMessage) {
+    const std::string large(4000000, 'x');
+    const struct {
+        const char *what;
+        std::string stdinPath;  // standard input, instead of `large`
+        std::vector<std::string> faults;
+        int processors;
+        std::string message;
+    } cases[] = {
+        {"a folder for input", "/", {}, 0, "read error: Is a directory"},
+        {"a read fails within the first piece", "", {"KIT_READ_FAIL_AFTER=1000"}, 0, "read error: Input/output error"},
+        {"a read fails after a piece", "", {"KIT_READ_FAIL_AFTER=65536"}, 0, "read error: Input/output error"},
+        {"a read fails with two threads", "", {"KIT_READ_FAIL_AFTER=1310737"}, 2, "read error: Input/output error"},
+        // The digest thread waits first, and reads the clock as it does.
+        {"the clock cannot be read", "", {"KIT_FAIL_CLOCK=1", "KIT_THREAD_START_PAUSES=5000"}, 2,
+         "clock_gettime: Invalid argument"},
+        {"the digest thread cannot be joined", "", {"KIT_FAIL_JOIN=1"}, 2, "pthread_join: Invalid argument"},
+    };
+    for (const auto &c : cases) {
+        if (c.processors == 2 && !WhyNotTwoProcessors().empty())
+            continue;
         Invocation how;
         how.argv = {CODEPRINT_PATH};
-        how.input = std::string(4000000, 'x');
-        how.faults = {"KIT_READ_FAIL_AFTER=" + std::to_string(failAfter)};
+        how.stdinPath = c.stdinPath;
+        how.input = c.stdinPath.empty() ? large : "";
+        how.faults = c.faults;
+        how.processors = c.processors;
         const Outcome run = RunProgram(how);
-        EXPECT_EQ(run.status, 1) << failAfter;
-        EXPECT_EQ(run.out, "") << failAfter;
-        EXPECT_EQ(run.err, kName + ": read error: Input/output error\n") << failAfter;
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_EQ(run.err, kName + ": " + c.message + "\n") << c.what;
     }
+    const std::string why = WhyNotTwoProcessors();
+    if (!why.empty())
+        GTEST_SKIP() << "the cases with two threads did not run: " << why;
 }
 
 } // namespace

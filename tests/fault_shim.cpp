@@ -27,6 +27,13 @@
 //                               thread sleeps N microseconds once the mutex
 //                               is let go, so that other threads run on in
 //                               that gap
+//   KIT_SECOND_THREAD_PAUSES=N  the same in every other thread
+//   KIT_THREAD_START_PAUSES=N   a thread that starts another sleeps N
+//                               microseconds once it has, so that the new
+//                               one runs first
+//   KIT_FAIL_CLOCK=1            clock_gettime fails with EINVAL
+//   KIT_FAIL_JOIN=1             pthread_join fails with EINVAL, joining
+//                               nothing
 // Every other call goes to the real function.
 #include <dlfcn.h>
 #include <poll.h>
@@ -171,7 +178,17 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
         if (write(STDERR_FILENO, told, sizeof told - 1) < 0)
             return result;
     }
+    if (result == 0 && Setting("KIT_THREAD_START_PAUSES"))
+        usleep(static_cast<useconds_t>(Setting("KIT_THREAD_START_PAUSES")));
     return result;
+}
+
+extern "C" int pthread_join(pthread_t thread, void **result) {
+    if (Setting("KIT_FAIL_JOIN"))
+        return EINVAL;
+    using Join = int (*)(pthread_t, void **);
+    static const Join real = Real<Join>("pthread_join");
+    return real(thread, result);
 }
 
 extern "C" int close(int fd) {
@@ -189,7 +206,12 @@ extern "C" int clock_gettime(clockid_t clock, timespec *now) {
     using ClockGettime = int (*)(clockid_t, timespec *);
     static const ClockGettime real = Real<ClockGettime>("clock_gettime");
     static const bool jumps = Setting("KIT_CLOCK_JUMPS");
+    static const bool fails = Setting("KIT_FAIL_CLOCK");
     static std::atomic<long> jumped{0};
+    if (fails) {
+        errno = EINVAL;
+        return -1;
+    }
     const int result = real(clock, now);
     if (result == 0 && jumps && clock == CLOCK_MONOTONIC)
         now->tv_sec += jumped++;
@@ -199,11 +221,13 @@ extern "C" int clock_gettime(clockid_t clock, timespec *now) {
 namespace {
 
 int firstThreadPause = 0;
+int secondThreadPause = 0;
 
 } // namespace
 
-__attribute__((constructor)) static void ReadPause() {
+__attribute__((constructor)) static void ReadPauses() {
     firstThreadPause = Setting("KIT_FIRST_THREAD_PAUSES");
+    secondThreadPause = Setting("KIT_SECOND_THREAD_PAUSES");
 }
 
 // No static here that needs a guard on its first use: where the processor
@@ -218,8 +242,11 @@ extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
         real.store(unlock, std::memory_order_relaxed);
     }
     const int result = unlock(mutex);
-    if (firstThreadPause > 0 && syscall(SYS_gettid) == getpid())
-        usleep(static_cast<useconds_t>(firstThreadPause));
+    if (firstThreadPause > 0 || secondThreadPause > 0) {
+        const int pause = syscall(SYS_gettid) == getpid() ? firstThreadPause : secondThreadPause;
+        if (pause > 0)
+            usleep(static_cast<useconds_t>(pause));
+    }
     return result;
 }
 

@@ -106,7 +106,9 @@ TEST(Freshtag, ArgumentsAndClosedInputChangeNothing) {
 TEST(Freshtag, FailedWriteIsAFailure) {
     Invocation how;
     how.argv = {FRESHTAG_PATH};
-    ExpectWriteErrorsReported(how);
+    const std::string notTried = ExpectWriteErrorsReported(how);
+    if (!notTried.empty())
+        GTEST_SKIP() << "not tried: " << notTried;
 }
 
 // freshtag's promise whatever fails: an identifier with status 0, or a
@@ -123,48 +125,48 @@ void ExpectIdentifierOrReason(const Outcome &run) {
     }
 }
 
-// Whether the library can seed its engine when getrandom fails is its own
-// affair: up to Boost 1.85 it raises an error, from 1.86 on it seeds through
-// std::random_device, which may draw on other sources. Either way the
-// program gives an identifier with status 0, or a reason and status 1 with
-// nothing on standard output; never status 0 without an identifier.
-TEST(Freshtag, WithoutGetrandomAnIdentifierOrAReason) {
-    Invocation how;
-    how.argv = {FRESHTAG_PATH};
-    how.deniedSyscall = SYS_getrandom;
-    // When seeding fails, the library's generator leaks its engine on the
-    // way out of its constructor; the process ends right after, so a
-    // sanitizer build is told not to count it.
-    how.extraEnv = {"ASAN_OPTIONS=detect_leaks=0"};
-    Outcome run = RunProgram(how);
-    if (run.status == 126) {
-        // Under an emulator no kernel filter can be set up for the program;
-        // its call into the C library fails instead.
-        how.deniedSyscall = -1;
-        how.faults = {"KIT_FAIL_GETRANDOM=1"};
-        run = RunProgram(how);
+// Whether the library fails when getrandom does, or when memory runs out,
+// is its own affair: up to Boost 1.85 it raises an error in both cases;
+// from 1.86 on it seeds through std::random_device, which may draw on other
+// sources, and keeps the engine inside the generator, which may need no
+// memory of its own. Either way the program gives an identifier with status
+// 0, or a reason and status 1 with nothing on standard output, never the
+// nil identifier or status 0 without one; with the older Boost, the reason.
+TEST(Freshtag, WhatTheLibraryMayFailAt) {
+    const struct {
+        const char *what;
+        long deniedSyscall;
+        std::vector<std::string> faults;  // instead, or under an emulator
+        std::string reasonBefore186;
+    } cases[] = {
+        {"no getrandom", SYS_getrandom, {"KIT_FAIL_GETRANDOM=1"}, "getrandom: Input/output error"},
+        {"no memory for the generator", -1, {"KIT_FAIL_NEW_OVER=1024"}, "std::bad_alloc"},
+    };
+    for (const auto &c : cases) {
+        Invocation how;
+        how.argv = {FRESHTAG_PATH};
+        how.deniedSyscall = c.deniedSyscall;
+        if (c.deniedSyscall < 0)
+            how.faults = c.faults;
+        // When seeding fails, the library's generator leaks its engine on
+        // the way out of its constructor; the process ends right after, so
+        // a sanitizer build is told not to count it.
+        how.extraEnv = {"ASAN_OPTIONS=detect_leaks=0"};
+        Outcome run = RunProgram(how);
+        if (run.status == 126) {
+            // Under an emulator no kernel filter can be set up for the
+            // program; its call into the C library fails instead.
+            how.deniedSyscall = -1;
+            how.faults = c.faults;
+            run = RunProgram(how);
+        }
+        SCOPED_TRACE(c.what);
+        ExpectIdentifierOrReason(run);
+#if BOOST_VERSION < 108600
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, kName + ": " + c.reasonBefore186 + "\n");
+#endif
     }
-    ExpectIdentifierOrReason(run);
-#if BOOST_VERSION < 108600
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kName + ": getrandom: Input/output error\n");
-#endif
-}
-
-// With no memory for the generator, a reason and status 1, never the nil
-// identifier. Up to Boost 1.85 the library allocates the generator's
-// engine, which then fails; later versions keep it inside the generator and
-// may need no allocation at all, so there the contract alone is checked.
-TEST(Freshtag, WithoutMemoryAReason) {
-    Invocation how;
-    how.argv = {FRESHTAG_PATH};
-    how.faults = {"KIT_FAIL_NEW_OVER=1024"};
-    const Outcome run = RunProgram(how);
-    ExpectIdentifierOrReason(run);
-#if BOOST_VERSION < 108600
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kName + ": std::bad_alloc\n");
-#endif
 }
 
 } // namespace

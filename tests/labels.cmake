@@ -3,3 +3,7 @@
 # netns: makes network namespaces, which needs root or a user namespace
 # (skipped where neither can be had, as for a normal user in a chroot).
 set_tests_properties(Client.FailuresInNetworkNamespaces PROPERTIES LABELS "loopback;netns")
+# large: pushes half a gigabyte through a pipe, which proves nothing new
+# where an emulator or a sanitizer runs the program (the bit count's carry
+# is checked in-process by Md5.BitCountCarries*); those runs leave it out.
+set_tests_properties(Codeprint.InputLargerThan512MiB PROPERTIES LABELS large)

@@ -38,8 +38,11 @@ struct KnownDigest {
     const char *digest;
 };
 
-TEST(Md5, RfcTestSuite) {
-    const KnownDigest suite[] = {
+// RFC 1321's test suite, then lengths around the padding boundaries: 55
+// fits the trailer in one block, 56 needs a second one, 64 fills a block
+// exactly.
+TEST(Md5, KnownDigests) {
+    const KnownDigest known[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -49,23 +52,14 @@ TEST(Md5, RfcTestSuite) {
          "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const KnownDigest &known : suite)
-        EXPECT_EQ(DigestOf(known.message), known.digest) << '"' << known.message << '"';
-}
-
-// Lengths around the padding boundaries: 55 fits the trailer in one block,
-// 56 needs a second one, 64 fills a block exactly.
-TEST(Md5, PaddingBoundaries) {
-    const KnownDigest boundaries[] = {
         {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
         {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
         {std::string(63, 'a'), "b06521f39153d618550606be297466d5"},
         {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
         {std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
     };
-    for (const KnownDigest &known : boundaries)
-        EXPECT_EQ(DigestOf(known.message), known.digest) << known.message.size() << " bytes";
+    for (const KnownDigest &k : known)
+        EXPECT_EQ(DigestOf(k.message), k.digest) << k.message.size() << " bytes: \"" << k.message << '"';
 }
 
 TEST(Md5, ChunkingDoesNotChangeTheDigest) {

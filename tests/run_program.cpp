@@ -143,20 +143,17 @@ std::vector<std::string> Merged(const std::vector<std::string> &inherited,
     return env;
 }
 
-// Narrows this process to the first processor that it may run on.
-bool KeepOneProcessor() {
-    cpu_set_t allowed;
+// Narrows this process to the first `count` processors that it may run on;
+// false when it may run on fewer.
+bool KeepProcessors(int count) {
+    cpu_set_t allowed, kept;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return sched_setaffinity(0, sizeof one, &one) == 0;
-        }
-    }
-    return false;
+    CPU_ZERO(&kept);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&kept) < count; cpu++)
+        if (CPU_ISSET(cpu, &allowed))
+            CPU_SET(cpu, &kept);
+    return CPU_COUNT(&kept) == count && sched_setaffinity(0, sizeof kept, &kept) == 0;
 }
 
 // Only async-signal-safe calls between fork and exec.
@@ -182,7 +179,7 @@ bool KeepOneProcessor() {
         _exit(126);
     if (how.deniedSyscall >= 0 && !DenySyscall(how.deniedSyscall))
         _exit(126);
-    if (how.oneProcessor && !KeepOneProcessor())
+    if (how.processors > 0 && !KeepProcessors(how.processors))
         _exit(126);
     // Ignored signals stay ignored across exec: the program starts with the
     // defaults, whatever this process or the build environment ignores.
@@ -250,6 +247,11 @@ bool SlowedDown() {
 #endif
 #endif
     return RunsUnderEmulator();
+}
+
+int ProcessorsAvailable() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
 }
 
 bool CanIsolateNetwork() {

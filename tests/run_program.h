@@ -26,7 +26,8 @@ struct Invocation {
         NoFreePort,  // a new namespace whose one ephemeral port is taken
     } network = Network::Host;
     long deniedSyscall = -1;             // when set, this system call fails with EIO
-    bool oneProcessor = false;           // runs on one processor only
+    int processors = 0;                  // when set, runs on this many processors, the
+                                         // first that this process may run on
     unsigned secondsLimit = 10;          // killed by SIGALRM after this long, ten times
                                          // as long where SlowedDown(); 0: never. A
                                          // program that hangs fails its test then,
@@ -68,6 +69,9 @@ bool RunsUnderEmulator();
 
 // Whether an emulator or a sanitizer slows the programs down.
 bool SlowedDown();
+
+// How many processors this process may run on.
+int ProcessorsAvailable();
 
 // Whether this process may make network namespaces: as root, or inside a
 // user namespace of its own (see private_loopback.h).

@@ -109,9 +109,12 @@ TEST(StandinDaemon, AnswersReportsAndStops) {
         RunningDaemon daemon;
         ASSERT_EQ(daemon.ReadLine(), "listening on 127.0.0.1:10154");
         unsigned short port = 0;
-        // A backslash is escaped too, so that it cannot pass for an escape.
-        EXPECT_EQ(Exchange("a\\x0a\n", &port), "logged 6 bytes");
-        EXPECT_EQ(daemon.ReadLine(), "from 127.0.0.1:" + std::to_string(port) + ": a\\x5cx0a\\x0a");
+        // Printable ASCII is shown as it is, from the space to the tilde;
+        // the bytes on either side of that range are escaped, and so is a
+        // backslash, so that it cannot pass for an escape.
+        EXPECT_EQ(Exchange("a b~\x7f\x1f\\x0a\n", &port), "logged 11 bytes");
+        EXPECT_EQ(daemon.ReadLine(),
+                  "from 127.0.0.1:" + std::to_string(port) + ": a b~\\x7f\\x1f\\x5cx0a\\x0a");
         EXPECT_EQ(daemon.Stop(signal), 0);
         EXPECT_EQ(daemon.ReadLine(), "stopped");
     }

@@ -36,7 +36,8 @@ private:
 
 } // namespace
 
-void ExpectWriteErrorsReported(const Invocation &how) {
+std::string ExpectWriteErrorsReported(const Invocation &how) {
+    std::string notTried;
     const RenamedProgram renamed(how.argv[0], "renamed-" + BaseName(how.argv[0]));
     const struct {
         const char *what;
@@ -56,8 +57,10 @@ void ExpectWriteErrorsReported(const Invocation &how) {
         {"full device, run by another name", false, false, false, true, ": No space left on device\n"},
     };
     for (const auto &c : cases) {
-        if (c.lineBuffered && RunsUnderEmulator())
+        if (c.lineBuffered && RunsUnderEmulator()) {
+            notTried = std::string(c.what) + ": stdbuf's library cannot reach a program under an emulator";
             continue;
+        }
         Invocation unwritable = how;
         if (c.runAsRenamed)
             unwritable.argv[0] = renamed.path();
@@ -78,4 +81,5 @@ void ExpectWriteErrorsReported(const Invocation &how) {
             EXPECT_EQ(run.err, failed + c.reason) << c.what;
         }
     }
+    return notTried;
 }

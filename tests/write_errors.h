@@ -15,7 +15,8 @@
 // status 1 and "<name>: write error" on standard error, the name being the
 // one that the program was run by, with the reason where the failing call
 // is the last one, at the end. The program's output must be held in stdio's
-// buffer until its end where nothing asks for lines.
-void ExpectWriteErrorsReported(const Invocation &how);
+// buffer until its end where nothing asks for lines. Returns what it could
+// not try here, for the test to say when it skips it; "" when it tried all.
+std::string ExpectWriteErrorsReported(const Invocation &how);
 
 #endif

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The normalizer's paths as the processor offers them, and their refusal of
+// a state that is not a working one.
+#include "automaton.h"
+#include "dispatch.h"
+#include "normalize.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+// Every normalizing path refuses to go on from a state with no runs, such as
+// Finished after the end of input, rather than loop for ever.
+TEST(Normalize, RefusesAStateThatIsNotAWorkingOne) {
+    const NormalizePaths &paths = AvailableNormalizePaths();
+    for (int p = 0; p < paths.count; p++) {
+        for (int bad : {int{Finished}, int{StateCount}, -1}) {
+            unsigned char in[1 + kInputSlack] = {'a'};
+            unsigned char out[NormalizedCapacity(1)];
+            int state = bad;
+            // A normalizer that loops instead is ended by the alarm, which
+            // fails the check as well.
+            EXPECT_DEATH((alarm(10), paths.path[p].normalize(state, in, 1, out)), "not a working state")
+                << paths.path[p].name << ", state " << bad;
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// Whether the processor and the operating system let programs use AVX2,
+// asked of the processor itself: CPUID says that it has AVX and AVX2 and
+// that the system saves their registers (OSXSAVE), and XGETBV that it does
+// save them (XMM and YMM state).
+bool ProcessorReportsAvx2() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    const unsigned osxsave = 1u << 27, avx = 1u << 28;
+    if ((c & osxsave) == 0 || (c & avx) == 0)
+        return false;
+    unsigned low, high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6) != 6 || __get_cpuid_max(0, nullptr) < 7)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b & (1u << 5)) != 0;
+}
+
+// The AVX2 path is offered, and so taken, exactly where the processor has
+// AVX2: never on one without it (its instructions would kill the program),
+// always on one with it (or its speed is lost). The suite runs once on an
+// emulated processor without AVX2 too.
+TEST(Dispatch, Avx2ExactlyWhereTheProcessorHasIt) {
+    const NormalizePaths &paths = AvailableNormalizePaths();
+    const std::string taken = paths.path[paths.count - 1].name;
+    EXPECT_EQ(taken, ProcessorReportsAvx2() ? "AVX2" : "SSE2");
+}
+#endif
+
+} // namespace
