@@ -10,13 +10,17 @@ set(KIT_PACKAGE_CONTACT "codeprint kit maintainers <maintainers@localhost>"
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The codeprint kit authors")
 set(CPACK_PACKAGE_CONTACT "${KIT_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random UUIDs, source fingerprints and a log client")
-# CPack puts the summary first, as the synopsis; each line of the long
-# description is a line of the control file, at most 80 columns long.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Three small command-line tools: freshtag prints a random version-4 UUID;
-codeprint prints the MD5 fingerprint of a C-like source text after dropping
-its comments and collapsing its white space; client sends one log datagram
-to the log daemon on this machine and prints its acknowledgement.")
+# The package's description, as Debian's packaging states it once: the
+# synopsis on the Description line of packaging/debian/control, the long
+# description on the lines after it, each with one blank in front, which
+# CPack puts back.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/debian/control kit_control)
+if(NOT kit_control MATCHES "\nDescription: ([^\n]+)\n(( [^\n]*\n)+)")
+    message(FATAL_ERROR "packaging/debian/control has no Description to take")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "(^|\n) " "\\1" kit_description "${CMAKE_MATCH_2}")
+string(STRIP "${kit_description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

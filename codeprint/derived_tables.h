@@ -8,6 +8,36 @@
 // (identifiers, literals) or nothing (comments, indentation). Such bytes come
 // in long runs, and the block normalizer takes a run whole; only the byte
 // that ends a run goes through a table step of its own.
+//
+// Why a run taken whole gives exactly the text of the table's walk. Take a
+// state s, and a run of s starting at position i with the walk in state s.
+// Each byte of the run is one of these, and each is, by its construction
+// below from the table's own entries, what the walk would do there:
+//  - a stay byte: its step from s leads back to s and writes the byte
+//    itself (a copying state) or nothing (a dropping one);
+//  - a detour byte followed by a back byte: the first step leads from s to
+//    a state `via` and the second from `via` back to s, each writing its
+//    byte or nothing as s does. A pair is taken only whole, so the walk is
+//    in s again after it. Where no detour byte is also a back byte, pairs
+//    cannot overlap: the second byte of a pair, a back byte, starts none.
+//    Where every detour byte is a back byte too (escapes in a literal, stars
+//    in a comment), a sequence of them pairs up from its first byte: the
+//    1st leaves, the 2nd comes back, and so on; a sequence of odd length
+//    needs a back byte after it, or the run ends before its last byte.
+// The run ends at its first byte that is none of these, or at the end of
+// the block, always with the walk in s; that byte then goes through the
+// table step itself. Two more things keep this true: a pair may not start
+// before the run does (the walk entered s there through a step, not through
+// a detour), and a sequence of detour bytes that reaches the end of a block
+// at odd length waits for the next block's first byte.
+//
+// So the sets may be too narrow but never too wide. A byte left out of them
+// only ends a run early, and the table step then does exactly what the walk
+// does: slower, never wrong. A byte put in that does not keep the state, or
+// writes something else, would be swallowed by a run, and the text would
+// differ from the walk's. That is why each set is computed from the table
+// below, step by step, rather than written down, and why the tests and the
+// fuzz target hold the normalizer to the walk (WalkTable).
 #ifndef CODEPRINT_DERIVED_TABLES_H
 #define CODEPRINT_DERIVED_TABLES_H
 
@@ -78,12 +108,12 @@ constexpr bool Contains(ByteSet set, int c) {
 // of a `detour` byte, which leaves the state, and a `back` byte right after
 // it, which comes straight back; each writes itself (or nothing), as a
 // single blank between two words does. When the detour bytes are back bytes
-// too (`chains`), they pair up along a sequence of them, as escapes do in a
+// too (`detoursChain`), they pair up along a sequence of them, as escapes do in a
 // literal and stars do in a comment: the 1st, 3rd, ... byte of a sequence
 // leaves, the next comes back.
 struct RunRule {
     bool copies;  // run bytes are written as they are; else dropped
-    bool chains;
+    bool detoursChain;
     ByteSet stay;
     ByteSet detour;
     ByteSet back;
@@ -111,14 +141,14 @@ constexpr RunRule MakeRunRule(int state) {
             continue;
         const ByteSet back = BytesPassingThrough(via, state, rule.copies);
         ByteSet detour = BytesPassingThrough(state, via, rule.copies);
-        const bool chains = IsSubset(detour, back);
-        if (!chains) {
+        const bool detoursChain = IsSubset(detour, back);
+        if (!detoursChain) {
             // Detours that are also back bytes would pair up ambiguously.
             detour.steering &= ~back.steering;
             detour.others = detour.others && !back.others;
         }
         if (!IsEmpty(detour) && Size(back) > Size(rule.back)) {
-            rule.chains = chains;
+            rule.detoursChain = detoursChain;
             rule.detour = detour;
             rule.back = back;
         }
@@ -137,12 +167,12 @@ constexpr RunRuleTable MakeRunRuleTable() {
     return rules;
 }
 inline constexpr RunRuleTable kRunRules = MakeRunRuleTable();
-static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].chains &&
+static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].detoursChain &&
                   Contains(kRunRules.of[InCode].detour, ' ') &&
                   !Contains(kRunRules.of[InCode].detour, '\t') &&
-                  !kRunRules.of[InBlockComment].copies && kRunRules.of[InBlockComment].chains &&
+                  !kRunRules.of[InBlockComment].copies && kRunRules.of[InBlockComment].detoursChain &&
                   Contains(kRunRules.of[InBlockComment].detour, '*') &&
-                  kRunRules.of[InString].chains && Contains(kRunRules.of[InString].detour, '\\'),
+                  kRunRules.of[InString].detoursChain && Contains(kRunRules.of[InString].detour, '\\'),
               "runs follow from the table");
 
 // The table step for every state and byte value, with the bytes that it

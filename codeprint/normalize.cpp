@@ -42,23 +42,24 @@ std::uint64_t Positions(const BlockBytes &block) {
 
 constexpr std::uint64_t kEvenPositions = 0x5555555555555555;
 
-// Positions in a run of the bytes of chains (of the detour bytes) and the
-// back bytes that pair with them, where chains starts no sequence before
-// the run does. In each sequence, counted from its start, a byte at an even
-// offset leaves and the next comes back, so a sequence of odd length needs a
-// back byte after it; where that byte is not one, the run ends before the
-// sequence's last byte, which then goes through a step of its own.
-std::uint64_t ChainPositions(std::uint64_t chains, std::uint64_t back) {
-    const std::uint64_t starts = chains & ~(chains << 1);
+// Positions in a run of the detour bytes at `detours` and the back bytes
+// that pair with them, where every detour byte is a back byte too and
+// `detours` starts no sequence before the run does. In each sequence,
+// counted from its start, a byte at an even offset leaves and the next comes
+// back, so a sequence of odd length needs a back byte after it; where that
+// byte is not one, the run ends before the sequence's last byte, which then
+// goes through a step of its own (see derived_tables.h).
+std::uint64_t ChainPositions(std::uint64_t detours, std::uint64_t back) {
+    const std::uint64_t starts = detours & ~(detours << 1);
     // Adding a sequence's start bit to it carries to the position after it.
-    const std::uint64_t afterEvenStart = (chains + (starts & kEvenPositions)) & ~chains;
-    const std::uint64_t afterOddStart = (chains + (starts & ~kEvenPositions)) & ~chains;
+    const std::uint64_t afterEvenStart = (detours + (starts & kEvenPositions)) & ~detours;
+    const std::uint64_t afterOddStart = (detours + (starts & ~kEvenPositions)) & ~detours;
     const std::uint64_t afterOddLength =
         (afterEvenStart & ~kEvenPositions) | (afterOddStart & kEvenPositions);
-    std::uint64_t positions = (chains & ~((afterOddLength & ~back) >> 1)) | (afterOddLength & back);
+    std::uint64_t positions = (detours & ~((afterOddLength & ~back) >> 1)) | (afterOddLength & back);
     // A sequence that reaches the end of the block and has odd length there
     // waits for the next block's first byte.
-    if (CountLeadingOnes(chains) % 2 == 1)
+    if (CountLeadingOnes(detours) % 2 == 1)
         positions &= ~(std::uint64_t{1} << 63);
     return positions;
 }
@@ -73,7 +74,7 @@ std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
     const std::uint64_t detour =
         Positions<rule.detour.steering, rule.detour.others>(block) & (~std::uint64_t{0} << from);
     const std::uint64_t back = Positions<rule.back.steering, rule.back.others>(block);
-    if (rule.chains)
+    if (rule.detoursChain)
         return stay | ChainPositions(detour, back);
     const std::uint64_t pairs = detour & (back >> 1);
     return stay | pairs | (pairs << 1);

@@ -3,7 +3,6 @@
 
 #include "emulator.h"
 #include "loopback.h"
-#include "test_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,9 +133,9 @@ std::vector<std::string> Merged(const std::vector<std::string> &inherited,
         if (same == env.end())
             env.push_back(entry);
         else if (name == "LD_PRELOAD")
-            *same = name + "=" + ValueOf(entry) + ":" + ValueOf(*same);
+            *same = entry + ":" + ValueOf(*same);
         else if (IsSanitizerOptions(name))
-            *same += ":" + ValueOf(entry);
+            same->append(":").append(ValueOf(entry));
         else
             *same = entry;
     }
@@ -200,6 +199,16 @@ std::vector<char *> CStrings(const std::vector<std::string> &strings) {
         pointers.push_back(const_cast<char *>(s.c_str()));
     pointers.push_back(nullptr);
     return pointers;
+}
+
+bool WriteAll(int fd, const char *data, std::size_t n) {
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t w = write(fd, data + done, n - done);
+        if (w <= 0)
+            return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
 }
 
 std::string BaseName(const std::string &path) {

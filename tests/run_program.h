@@ -57,6 +57,10 @@ Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std
 // The strings as the null-terminated array that execve and posix_spawn take.
 std::vector<char *> CStrings(const std::vector<std::string> &strings);
 
+// Writes all n bytes at `data` to fd, as into a program's standard input;
+// false when the reader went away.
+bool WriteAll(int fd, const char *data, std::size_t n);
+
 // The last part of a path: the name that a program run from there gives
 // itself in its messages.
 std::string BaseName(const std::string &path);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "test_text.h"
 
-#include <unistd.h>
-
 namespace {
 
 // The bytes that steer the automaton, each many times over, then every byte
@@ -37,14 +35,4 @@ std::string Hex(const unsigned char digest[16]) {
         text += digits[digest[i] & 15];
     }
     return text;
-}
-
-bool WriteAll(int fd, const char *data, std::size_t n) {
-    for (std::size_t done = 0; done < n;) {
-        const ssize_t w = write(fd, data + done, n - done);
-        if (w <= 0)
-            return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
 }

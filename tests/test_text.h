@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Helpers shared by the test programs: random text, digests in hexadecimal,
-// and writing all of a text to a descriptor.
+// Text for the test programs: random text shaped by an alphabet, and
+// digests in hexadecimal.
 #ifndef KIT_TESTS_TEST_TEXT_H
 #define KIT_TESTS_TEST_TEXT_H
 
@@ -20,8 +20,5 @@ std::string RandomText(std::mt19937 &random, std::size_t n, const std::string &a
 
 // A 16-byte digest as 32 lowercase hexadecimal digits.
 std::string Hex(const unsigned char digest[16]);
-
-// Writes all n bytes at `data` to fd; false when the reader went away.
-bool WriteAll(int fd, const char *data, std::size_t n);
 
 #endif

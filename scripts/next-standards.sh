@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Compiles every source of the kit, its tests included, with the C++
+# standards after the kit's own C++17, with warnings as errors, by g++ and
+# by clang++: what was deprecated in C++17 is an error in the next ones, and
+# a move to a newer standard should meet no wall of errors. Builds only;
+# the suite runs with C++17 elsewhere.
+# Usage: scripts/next-standards.sh [STANDARD...]   (20 and 23 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+standards=("$@")
+[ ${#standards[@]} -gt 0 ] || standards=(20 23)
+bash scripts/setup.sh clang
+
+failed=()
+for compiler in g++ clang++; do
+    for standard in "${standards[@]}"; do
+        build=build/c++$standard-$compiler
+        echo "== $compiler -std=c++$standard"
+        if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" \
+            -DCMAKE_CXX_STANDARD="$standard" -DKIT_WARNINGS_AS_ERRORS=ON >/dev/null ||
+            ! cmake --build "$build" >/dev/null; then
+            echo "FAIL: $compiler -std=c++$standard" >&2
+            cmake --build "$build" 2>&1 | grep -E 'error|warning' | head -n 20 >&2 || true
+            failed+=("$compiler/c++$standard")
+        fi
+    done
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "next-standards: failed: ${failed[*]}" >&2
+    exit 1
+fi
+echo "next-standards: every source compiles cleanly with C++${standards[*]/#/ C++} by g++ and clang++" | sed 's/C++\(20\) C++/C++\1, C++/'
