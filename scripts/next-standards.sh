@@ -30,4 +30,5 @@ if [ ${#failed[@]} -gt 0 ]; then
     echo "next-standards: failed: ${failed[*]}" >&2
     exit 1
 fi
-echo "next-standards: every source compiles cleanly with C++${standards[*]/#/ C++} by g++ and clang++" | sed 's/C++\(20\) C++/C++\1, C++/'
+named=$(printf 'C++%s, ' "${standards[@]}")
+echo "next-standards: every source compiles cleanly as ${named%, } by g++ and clang++, warnings as errors"
