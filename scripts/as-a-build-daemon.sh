@@ -25,18 +25,10 @@ kit_make_build_user
 
 work=$(mktemp -d /tmp/kit-build-daemon.XXXXXX)
 chmod 755 "$work"
-daemon=""
-cleanup() {
-    [ -z "$daemon" ] || kill "$daemon" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'kit_stop_daemon; rm -rf "$work"' EXIT
 
 # Another program on the port: the kit's own stand-in daemon, built apart.
-standin=$(kit_build_standin_daemon "$work/host")
-"$standin" > "$work/daemon.log" &
-daemon=$!
-kit_wait_for_daemon "$work/daemon.log" "$daemon" || exit 1
+kit_daemon_on_the_port "$work"
 
 tree=$work/build/reproducible-path/codeprint-kit
 mkdir -p "$tree"
@@ -81,6 +73,7 @@ for i in "${!builds[@]}"; do
         echo "as-a-build-daemon: $build: $(grep -E 'tests passed' "$work/$build.log")"
     fi
 done
-kill -0 "$daemon" || { echo "as-a-build-daemon: the daemon on the port went away" >&2; failed=1; }
+[ -z "$kit_daemon" ] || kill -0 "$kit_daemon" ||
+    { echo "as-a-build-daemon: the daemon on the port went away" >&2; failed=1; }
 [ "$failed" -eq 0 ] || exit 1
 echo "as-a-build-daemon: both suites passed as $kit_build_user beside a daemon on the port, none skipped; both builds fortified"

@@ -67,6 +67,28 @@ kit_wait_for_daemon() {
     done
 }
 
+# kit_daemon_on_the_port FOLDER: builds the stand-in daemon in FOLDER/host
+# and starts it on this machine's UDP 127.0.0.1:10154, its output in
+# FOLDER/daemon.log, as its process kit_daemon, which kit_stop_daemon ends.
+# Where something else already holds the port, as a log daemon would, that
+# stays, kit_daemon is empty, and it says so: a program is on the port
+# either way.
+kit_daemon=""
+kit_daemon_on_the_port() {
+    local folder=$1 standin
+    standin=$(kit_build_standin_daemon "$folder/host")
+    "$standin" > "$folder/daemon.log" 2> "$folder/daemon.err" &
+    kit_daemon=$!
+    if ! kit_wait_for_daemon "$folder/daemon.log" "$kit_daemon"; then
+        kit_daemon=""
+        grep -q 'already taken' "$folder/daemon.err" || { cat "$folder/daemon.err" >&2; return 1; }
+        echo "something else already holds UDP 127.0.0.1:10154 here; it stays on the port"
+    fi
+}
+kit_stop_daemon() {
+    [ -z "$kit_daemon" ] || kill "$kit_daemon" 2>/dev/null || true
+}
+
 # kit_on_private_loopback COMMAND...: runs COMMAND in a network namespace
 # of its own, whose loopback is up and has every port free: as root at
 # once, otherwise through a user namespace in which this user is root.

@@ -39,22 +39,10 @@ mirror=$(kit_host_mirror)
 
 work=$(mktemp -d /tmp/kit-sbuild.XXXXXX)
 chmod 755 "$work"
-daemon=""
-cleanup() {
-    [ -z "$daemon" ] || kill "$daemon" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'kit_stop_daemon; rm -rf "$work"' EXIT
 
 # A program on the port, as on the machine that runs the log daemon.
-standin=$(kit_build_standin_daemon "$work/host")
-"$standin" > "$work/daemon.log" 2> "$work/daemon.err" &
-daemon=$!
-if ! kit_wait_for_daemon "$work/daemon.log" "$daemon"; then
-    grep -q 'already taken' "$work/daemon.err" || { cat "$work/daemon.err" >&2; exit 1; }
-    daemon=""
-    echo "sbuild: something already holds UDP 127.0.0.1:10154 here; the build goes on beside it"
-fi
+kit_daemon_on_the_port "$work"
 
 tree=$(kit_debian_tree "$work/source" "$suite")
 chown -R "$kit_build_user" "$work/source"
@@ -112,7 +100,7 @@ deb=$work/build/codeprint-kit_$version-1_$architecture.deb
 contents=$(dpkg-deb --contents "$deb")
 ! grep -q ' \./usr/bin/client$' <<<"$contents" || fail "the package puts a program named plainly client on the PATH"
 grep -q ' \./usr/bin/kit-client$' <<<"$contents" || fail "the package has no kit-client"
-[ -z "$daemon" ] || kill -0 "$daemon" || fail "the stand-in daemon on the port went away"
+[ -z "$kit_daemon" ] || kill -0 "$kit_daemon" || fail "the stand-in daemon on the port went away"
 
 if [ "$failures" -gt 0 ]; then
     echo "sbuild: the build log follows" >&2
