@@ -424,6 +424,7 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
         std::vector<std::string> faults;
         int processors;
         std::string message;
+        std::vector<std::string> env = {};
     } cases[] = {
         {"a folder for input", "/", {}, 0, "read error: Is a directory"},
         {"a read fails within the first piece", "", {"KIT_READ_FAIL_AFTER=1000"}, 0, "read error: Input/output error"},
@@ -432,7 +433,10 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
         // The digest thread waits first, and reads the clock as it does.
         {"the clock cannot be read", "", {"KIT_FAIL_CLOCK=1", "KIT_THREAD_START_PAUSES=5000"}, 2,
          "clock_gettime: Invalid argument"},
-        {"the digest thread cannot be joined", "", {"KIT_FAIL_JOIN=1"}, 2, "pthread_join: Invalid argument"},
+        // The thread that could not be joined is left behind on purpose,
+        // which ThreadSanitizer would report.
+        {"the digest thread cannot be joined", "", {"KIT_FAIL_JOIN=1"}, 2, "pthread_join: Invalid argument",
+         {"TSAN_OPTIONS=report_thread_leaks=0"}},
     };
     for (const auto &c : cases) {
         if (c.processors == 2 && !WhyNotTwoProcessors().empty())
@@ -443,6 +447,7 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
         how.input = c.stdinPath.empty() ? large : "";
         how.faults = c.faults;
         how.processors = c.processors;
+        how.extraEnv = c.env;
         const Outcome run = RunProgram(how);
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_EQ(run.out, "") << c.what;
