@@ -77,11 +77,16 @@ kit_daemon=""
 kit_daemon_on_the_port() {
     local folder=$1 standin
     standin=$(kit_build_standin_daemon "$folder/host")
+    local why
     "$standin" > "$folder/daemon.log" 2> "$folder/daemon.err" &
     kit_daemon=$!
-    if ! kit_wait_for_daemon "$folder/daemon.log" "$kit_daemon"; then
+    if ! why=$(kit_wait_for_daemon "$folder/daemon.log" "$kit_daemon" 2>&1); then
         kit_daemon=""
-        grep -q 'already taken' "$folder/daemon.err" || { cat "$folder/daemon.err" >&2; return 1; }
+        if ! grep -q 'already taken' "$folder/daemon.err"; then
+            echo "$why:" >&2
+            cat "$folder/daemon.err" >&2
+            return 1
+        fi
         echo "something else already holds UDP 127.0.0.1:10154 here; it stays on the port"
     fi
 }

@@ -74,6 +74,8 @@ kit_as_build_user "$work/build" "$work/build" sbuild --chroot-mode=unshare --chr
 log=$work/build/codeprint-kit_$version-1_$architecture.build
 echo "sbuild: finished with status $status in $((SECONDS - start)) s"
 
+# Every check runs, and each failure is told, before the log is shown.
+set +e
 failures=0
 fail() { echo "sbuild: FAIL: $*" >&2; failures=$((failures + 1)); }
 [ -s "$log" ] || { cat "$work/sbuild.out" >&2; fail "no build log"; exit 1; }
@@ -103,9 +105,12 @@ grep -q ' \./usr/bin/kit-client$' <<<"$contents" || fail "the package has no kit
 [ -z "$kit_daemon" ] || kill -0 "$kit_daemon" || fail "the stand-in daemon on the port went away"
 
 if [ "$failures" -gt 0 ]; then
-    echo "sbuild: the build log follows" >&2
+    echo "sbuild: the build log follows, then the end of sbuild's own output" >&2
     cat "$log" >&2
+    tail -n 40 "$work/sbuild.out" >&2
     exit 1
 fi
 grep -E '^(Status|Lintian|Autopkgtest|Build-Time):' "$log" | sed 's/^/sbuild: /'
+# What lintian found and was told to let pass, each with its reason.
+sed -n '/^Running lintian/,/^I: Lintian run/p' "$log" | grep -E '^[NO]: ' | sed 's/^/sbuild: lintian: /' || true
 echo "sbuild: $(basename "$deb") built by sbuild (unshare, $suite) as $kit_build_user beside a daemon on the port; lintian and both autopkgtests passed, nothing skipped in the test bed"
