@@ -70,7 +70,7 @@ leg() {
     fi
     cmake --build "$build" || { fail "$target" "the build failed"; return; }
     echo "== $target: tests"
-    ctest --test-dir "$build" --output-on-failure -LE large || fail "$target" "tests failed"
+    ctest --test-dir "$build" --output-on-failure -LE large -j "$(nproc)" || fail "$target" "tests failed"
 
     echo "== $target: fingerprints against this machine's"
     # Through the emulator as the toolchain file sets it up for the tests.
