@@ -11,36 +11,25 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 bin=$1
 
-log=$(mktemp)
-errors=$(mktemp)
-daemon=""
-cleanup() {
-    [ -z "$daemon" ] || kill "$daemon" 2>/dev/null || true
-    rm -f "$log" "$errors"
-}
-trap cleanup EXIT
+folder=$(mktemp -d)
+trap 'kit_stop_daemon; rm -rf "$folder"' EXIT
 
-"$bin/standin-daemon/standin-daemon" > "$log" 2> "$errors" &
-daemon=$!
-if ! why=$(kit_wait_for_daemon "$log" "$daemon" 2>&1); then
-    if grep -q 'already taken' "$errors"; then
-        daemon=""
-        echo "Something on this machine already holds UDP 127.0.0.1:10154, as a log daemon"
-        echo "does, so the client talks to it (an answer, or five time-outs if it keeps quiet):"
-        "$bin/client/client"
-        exit 0
-    fi
-    echo "demo: $why:" >&2
-    cat "$errors" >&2
-    exit 1
+status=0
+kit_start_daemon "$bin/standin-daemon/standin-daemon" "$folder" || status=$?
+if [ "$status" -eq 2 ]; then
+    echo "Something on this machine already holds UDP 127.0.0.1:10154, as a log daemon"
+    echo "does, so the client talks to it (an answer, or five time-outs if it keeps quiet):"
+    "$bin/client/client"
+    exit 0
 fi
+[ "$status" -eq 0 ] || { echo "demo: the stand-in daemon did not start" >&2; exit 1; }
 echo "The stand-in log daemon listens on 127.0.0.1:10154; the client sends it one datagram:"
 "$bin/client/client"
-kill -TERM "$daemon"
-wait "$daemon"
-daemon=""
+kill -TERM "$kit_daemon"
+wait "$kit_daemon"
+kit_daemon=""
 echo "-- the stand-in daemon's own output:"
-sed 's/^/   /' "$log"
+sed 's/^/   /' "$folder/daemon.log"
 
 echo
 echo "== client with no daemon listening: five waits of 100 ms"

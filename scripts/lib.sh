@@ -67,28 +67,34 @@ kit_wait_for_daemon() {
     done
 }
 
-# kit_daemon_on_the_port FOLDER: builds the stand-in daemon in FOLDER/host
-# and starts it on this machine's UDP 127.0.0.1:10154, its output in
-# FOLDER/daemon.log, as its process kit_daemon, which kit_stop_daemon ends.
-# Where something else already holds the port, as a log daemon would, that
-# stays, kit_daemon is empty, and it says so: a program is on the port
-# either way.
+# kit_start_daemon PROGRAM FOLDER: starts the stand-in daemon PROGRAM on
+# this machine's UDP 127.0.0.1:10154, its output in FOLDER/daemon.log, as
+# the process kit_daemon, which kit_stop_daemon ends. Returns 0 once it
+# listens; 2, with kit_daemon empty, where something else already holds the
+# port, as a log daemon would; 1, saying why, when it failed otherwise.
 kit_daemon=""
-kit_daemon_on_the_port() {
-    local folder=$1 standin
-    standin=$(kit_build_standin_daemon "$folder/host")
-    local why
-    "$standin" > "$folder/daemon.log" 2> "$folder/daemon.err" &
+kit_start_daemon() {
+    local program=$1 folder=$2 why
+    "$program" > "$folder/daemon.log" 2> "$folder/daemon.err" &
     kit_daemon=$!
     if ! why=$(kit_wait_for_daemon "$folder/daemon.log" "$kit_daemon" 2>&1); then
         kit_daemon=""
-        if ! grep -q 'already taken' "$folder/daemon.err"; then
-            echo "$why:" >&2
-            cat "$folder/daemon.err" >&2
-            return 1
-        fi
-        echo "something else already holds UDP 127.0.0.1:10154 here; it stays on the port"
+        grep -q 'already taken' "$folder/daemon.err" && return 2
+        echo "$why:" >&2
+        cat "$folder/daemon.err" >&2
+        return 1
     fi
+}
+
+# kit_daemon_on_the_port FOLDER: builds the stand-in daemon in FOLDER/host
+# and starts it (kit_start_daemon). Where something else already holds the
+# port, that stays, and it says so: a program is on the port either way.
+kit_daemon_on_the_port() {
+    local standin status=0
+    standin=$(kit_build_standin_daemon "$1/host")
+    kit_start_daemon "$standin" "$1" || status=$?
+    [ "$status" -ne 2 ] || echo "something else already holds UDP 127.0.0.1:10154 here; it stays on the port"
+    [ "$status" -ne 1 ]
 }
 kit_stop_daemon() {
     [ -z "$kit_daemon" ] || kill "$kit_daemon" 2>/dev/null || true
