@@ -21,8 +21,6 @@
 
 namespace {
 
-const char *programName = "client";
-
 int m_iDaemonSockFd = -1;     // the datagram socket; -1 when there is none
 unsigned int m_uServerIP;     // daemon address, host byte order
 unsigned short m_uServerPort; // daemon port, host byte order
@@ -47,6 +45,7 @@ int CreateDaemonSocket() {
     m_iDaemonSockFd = socket(AF_INET, SOCK_DGRAM, 0);
     if (m_iDaemonSockFd == -1) {
         std::printf("Could not create tcp socket.");
+        kit::NoteWriteError();
         return -1;
     }
     // The daemon is on loopback, so the socket is bound there too: another
@@ -54,6 +53,7 @@ int CreateDaemonSocket() {
     const sockaddr_in local = MakeAddress(INADDR_LOOPBACK, 0);
     if (bind(m_iDaemonSockFd, reinterpret_cast<const sockaddr *>(&local), sizeof local) < 0) {
         std::printf("ERROR on binding in tcp sock");
+        kit::NoteWriteError();
         return -1;
     }
     return 0;
@@ -71,8 +71,10 @@ int SendLog(int fd, const std::string &text) {
     const int sent = static_cast<int>(sendto(fd, text.data(), text.size(), 0,
                                              reinterpret_cast<const sockaddr *>(&daemon),
                                              sizeof daemon));
-    if (sent < 0)
+    if (sent < 0) {
         std::cout << "Error in sendning log to :" << m_uServerIP << ":" << m_uServerPort << std::endl;
+        kit::NoteWriteError();
+    }
     return sent;
 }
 
@@ -89,6 +91,7 @@ int ReceiveAck(int fd) {
     const unsigned short senderPort = ntohs(sender.sin_port);
     const std::string text(buffer, static_cast<size_t>(received));
     std::cout << "Ack received : " << senderIP << ":" << senderPort << "#" << text << std::endl;
+    kit::NoteWriteError();
     return 0;
 }
 
@@ -106,10 +109,12 @@ int Run() {
         const int ready = poll(&entry, 1, kWaitMilliseconds);
         if (ready < 0) {
             std::cout << "poll failed in main loop" << ready << std::endl;
+            kit::NoteWriteError();
             return -1;
         }
         if (ready == 0) {
             std::puts("Timeout in poll");
+            kit::NoteWriteError();
             timeouts++;
             continue;
         }
@@ -118,6 +123,7 @@ int Run() {
             ReceiveAck(entry.fd);
         else
             std::printf("error in poll");
+        kit::NoteWriteError();
         break;
     }
     return 0;
@@ -127,9 +133,10 @@ int Run() {
 // Output that could not be written is a failure (status 1) unless the run
 // had already failed with a status of its own. The standard output stream
 // stays synchronized with stdio and writes through it, so stdout's error
-// flag covers both.
+// flag covers both, and each output is followed by kit::NoteWriteError,
+// which keeps the reason of a line that failed as it was written.
 int FinishOutput(int status) {
-    if (CloseStdout(programName))
+    if (kit::CloseStdout())
         return status;
     return status == 0 ? EXIT_FAILURE : status;
 }
@@ -137,7 +144,7 @@ int FinishOutput(int status) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    programName = ProgramName(argc, argv, programName);
+    kit::SetProgramName(argc, argv, "client");
     if (CreateDaemonSocket() == -1)
         return FinishOutput(-1);
     m_uServerIP = ntohl(inet_addr(kDaemonAddress));

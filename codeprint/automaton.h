@@ -5,12 +5,18 @@
 // codeprint is derived from these definitions. WalkTable (walk_table.h) runs
 // the table one step a byte, the plain definition of the normalization that
 // the fast normalizer, which takes whole runs, must equal.
+//
+// Like the rest of codeprint's core library, shared by codeprint,
+// codeprintsum, the tests and the fuzz target, it lives in the namespace
+// codeprint.
 #ifndef CODEPRINT_AUTOMATON_H
 #define CODEPRINT_AUTOMATON_H
 
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
+
+namespace codeprint {
 
 // Character classes: the columns of the table.
 enum CharClass : int {
@@ -74,199 +80,204 @@ constexpr int GetCharCode(int c) {
     }
 }
 
-// A table entry: the flags of the bytes that the step writes, or-ed with its
-// next state in the low byte. Built from its named parts as numbers, not by
-// or-ing enumerators of different types (deprecated since C++20).
+// A table entry: the flags of the bytes that the transition writes, or-ed
+// with its next state in the low byte. Built from its named parts as
+// numbers, not by or-ing enumerators of different types (deprecated since
+// C++20).
 template <typename... Flags>
-constexpr std::int32_t Step(State next, Flags... writes) {
-    static_assert((std::is_same_v<Flags, EntryFlag> && ...), "a step writes EntryFlag bytes");
+constexpr std::int32_t Transition(State next, Flags... writes) {
+    static_assert((std::is_same_v<Flags, EntryFlag> && ...), "a transition writes EntryFlag bytes");
     return (std::int32_t{next} | ... | std::int32_t{writes});
 }
 
 constexpr int kTableSize = int{StateCount} * int{ClassCount};
 
-// One row per state, one column per class. `Step(InCodeAfterSpace,
-// EmitSpace)` is 0x206: write a space, go to state 6; `Step(
+// One row per state, one column per class. `Transition(InCodeAfterSpace,
+// EmitSpace)` is 0x206: write a space, go to state 6; `Transition(
 // AfterSlashBackslash, EmitSlash, EmitInput)` is 0x50A. Entries that drop
-// the byte after a held slash or backslash (`Step(InCode, EmitSlash)`, not
-// `Step(InCode, EmitSlash, EmitInput)`; `Step(InCode, EmitBackslash)`) are
-// deliberate: stored fingerprints depend on every entry.
+// the byte after a held slash or backslash (`Transition(InCode, EmitSlash)`,
+// not `Transition(InCode, EmitSlash, EmitInput)`; `Transition(InCode,
+// EmitBackslash)`) are deliberate: stored fingerprints depend on every
+// entry.
 inline constexpr std::int32_t table[kTableSize] = {
     // InCode
-    Step(InCodeAfterSpace, EmitSpace),        // LineEnd
-    Step(InCodeAfterSpace, EmitSpace),        // Blank
-    Step(SlashHeld),                          // Slash
-    Step(InCode, EmitInput),                  // Star
-    Step(InString, EmitInput),                // DoubleQuote
-    Step(InCharLiteral, EmitInput),           // SingleQuote
-    Step(BackslashHeld),                      // Backslash
-    Step(InCode, EmitInput),                  // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCodeAfterSpace, EmitSpace),         // LineEnd
+    Transition(InCodeAfterSpace, EmitSpace),         // Blank
+    Transition(SlashHeld),                           // Slash
+    Transition(InCode, EmitInput),                   // Star
+    Transition(InString, EmitInput),                 // DoubleQuote
+    Transition(InCharLiteral, EmitInput),            // SingleQuote
+    Transition(BackslashHeld),                       // Backslash
+    Transition(InCode, EmitInput),                   // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InString
-    Step(InString, EmitInput),                // LineEnd
-    Step(InString, EmitInput),                // Blank
-    Step(InString, EmitInput),                // Slash
-    Step(InString, EmitInput),                // Star
-    Step(InCode, EmitInput),                  // DoubleQuote
-    Step(InString, EmitInput),                // SingleQuote
-    Step(StringEscape, EmitInput),            // Backslash
-    Step(InString, EmitInput),                // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InString, EmitInput),                 // LineEnd
+    Transition(InString, EmitInput),                 // Blank
+    Transition(InString, EmitInput),                 // Slash
+    Transition(InString, EmitInput),                 // Star
+    Transition(InCode, EmitInput),                   // DoubleQuote
+    Transition(InString, EmitInput),                 // SingleQuote
+    Transition(StringEscape, EmitInput),             // Backslash
+    Transition(InString, EmitInput),                 // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InCharLiteral
-    Step(InCharLiteral, EmitInput),           // LineEnd
-    Step(InCharLiteral, EmitInput),           // Blank
-    Step(InCharLiteral, EmitInput),           // Slash
-    Step(InCharLiteral, EmitInput),           // Star
-    Step(InCharLiteral, EmitInput),           // DoubleQuote
-    Step(InCode, EmitInput),                  // SingleQuote
-    Step(CharLiteralEscape, EmitInput),       // Backslash
-    Step(InCharLiteral, EmitInput),           // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCharLiteral, EmitInput),            // LineEnd
+    Transition(InCharLiteral, EmitInput),            // Blank
+    Transition(InCharLiteral, EmitInput),            // Slash
+    Transition(InCharLiteral, EmitInput),            // Star
+    Transition(InCharLiteral, EmitInput),            // DoubleQuote
+    Transition(InCode, EmitInput),                   // SingleQuote
+    Transition(CharLiteralEscape, EmitInput),        // Backslash
+    Transition(InCharLiteral, EmitInput),            // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InBlockComment
-    Step(InBlockComment),                     // LineEnd
-    Step(InBlockComment),                     // Blank
-    Step(InBlockComment),                     // Slash
-    Step(BlockCommentStar),                   // Star
-    Step(InBlockComment),                     // DoubleQuote
-    Step(InBlockComment),                     // SingleQuote
-    Step(InBlockComment),                     // Backslash
-    Step(InBlockComment),                     // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InBlockComment),                      // LineEnd
+    Transition(InBlockComment),                      // Blank
+    Transition(InBlockComment),                      // Slash
+    Transition(BlockCommentStar),                    // Star
+    Transition(InBlockComment),                      // DoubleQuote
+    Transition(InBlockComment),                      // SingleQuote
+    Transition(InBlockComment),                      // Backslash
+    Transition(InBlockComment),                      // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InLineCommentAfterSpace
-    Step(InCodeAfterSpace),                   // LineEnd
-    Step(InLineCommentAfterSpace),            // Blank
-    Step(InLineCommentAfterSpace),            // Slash
-    Step(InLineCommentAfterSpace),            // Star
-    Step(InLineCommentAfterSpace),            // DoubleQuote
-    Step(InLineCommentAfterSpace),            // SingleQuote
-    Step(InLineCommentAfterSpace),            // Backslash
-    Step(InLineCommentAfterSpace),            // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCodeAfterSpace),                    // LineEnd
+    Transition(InLineCommentAfterSpace),             // Blank
+    Transition(InLineCommentAfterSpace),             // Slash
+    Transition(InLineCommentAfterSpace),             // Star
+    Transition(InLineCommentAfterSpace),             // DoubleQuote
+    Transition(InLineCommentAfterSpace),             // SingleQuote
+    Transition(InLineCommentAfterSpace),             // Backslash
+    Transition(InLineCommentAfterSpace),             // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InLineComment
-    Step(InCodeAfterSpace, EmitSpace),        // LineEnd
-    Step(InLineComment),                      // Blank
-    Step(InLineComment),                      // Slash
-    Step(InLineComment),                      // Star
-    Step(InLineComment),                      // DoubleQuote
-    Step(InLineComment),                      // SingleQuote
-    Step(InLineComment),                      // Backslash
-    Step(InLineComment),                      // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCodeAfterSpace, EmitSpace),         // LineEnd
+    Transition(InLineComment),                       // Blank
+    Transition(InLineComment),                       // Slash
+    Transition(InLineComment),                       // Star
+    Transition(InLineComment),                       // DoubleQuote
+    Transition(InLineComment),                       // SingleQuote
+    Transition(InLineComment),                       // Backslash
+    Transition(InLineComment),                       // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InCodeAfterSpace
-    Step(InCodeAfterSpace),                   // LineEnd
-    Step(InCodeAfterSpace),                   // Blank
-    Step(SlashHeldAfterSpace),                // Slash
-    Step(InCode, EmitInput),                  // Star
-    Step(InString, EmitInput),                // DoubleQuote
-    Step(InCharLiteral, EmitInput),           // SingleQuote
-    Step(BackslashHeldAfterSpace),            // Backslash
-    Step(InCode, EmitInput),                  // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCodeAfterSpace),                    // LineEnd
+    Transition(InCodeAfterSpace),                    // Blank
+    Transition(SlashHeldAfterSpace),                 // Slash
+    Transition(InCode, EmitInput),                   // Star
+    Transition(InString, EmitInput),                 // DoubleQuote
+    Transition(InCharLiteral, EmitInput),            // SingleQuote
+    Transition(BackslashHeldAfterSpace),             // Backslash
+    Transition(InCode, EmitInput),                   // OtherByte
+    Transition(Finished),                            // EndOfInput
     // SlashHeldAfterSpace
-    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// LineEnd
-    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// Blank
-    Step(InLineCommentAfterSpace),            // Slash
-    Step(InBlockCommentAfterSpace),           // Star
-    Step(InString, EmitSlash),                // DoubleQuote
-    Step(InCharLiteral, EmitSlash),           // SingleQuote
-    Step(AfterSlashBackslash, EmitSlash, EmitInput),// Backslash
-    Step(InCode, EmitSlash),                  // OtherByte
-    Step(Finished, EmitSlash),                // EndOfInput
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // LineEnd
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // Blank
+    Transition(InLineCommentAfterSpace),             // Slash
+    Transition(InBlockCommentAfterSpace),            // Star
+    Transition(InString, EmitSlash),                 // DoubleQuote
+    Transition(InCharLiteral, EmitSlash),            // SingleQuote
+    Transition(AfterSlashBackslash, EmitSlash, EmitInput), // Backslash
+    Transition(InCode, EmitSlash),                   // OtherByte
+    Transition(Finished, EmitSlash),                 // EndOfInput
     // SlashHeld
-    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// LineEnd
-    Step(InCodeAfterSpace, EmitSlash, EmitSpace),// Blank
-    Step(InLineComment),                      // Slash
-    Step(InBlockComment),                     // Star
-    Step(InString, EmitSlash),                // DoubleQuote
-    Step(InCharLiteral, EmitSlash),           // SingleQuote
-    Step(AfterSlashBackslash, EmitSlash, EmitInput),// Backslash
-    Step(InCode, EmitSlash),                  // OtherByte
-    Step(Finished, EmitSlash),                // EndOfInput
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // LineEnd
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // Blank
+    Transition(InLineComment),                       // Slash
+    Transition(InBlockComment),                      // Star
+    Transition(InString, EmitSlash),                 // DoubleQuote
+    Transition(InCharLiteral, EmitSlash),            // SingleQuote
+    Transition(AfterSlashBackslash, EmitSlash, EmitInput), // Backslash
+    Transition(InCode, EmitSlash),                   // OtherByte
+    Transition(Finished, EmitSlash),                 // EndOfInput
     // BlockCommentStar
-    Step(InBlockComment),                     // LineEnd
-    Step(InBlockComment),                     // Blank
-    Step(InCode),                             // Slash
-    Step(InBlockComment),                     // Star
-    Step(InBlockComment),                     // DoubleQuote
-    Step(InBlockComment),                     // SingleQuote
-    Step(InBlockComment),                     // Backslash
-    Step(InBlockComment),                     // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InBlockComment),                      // LineEnd
+    Transition(InBlockComment),                      // Blank
+    Transition(InCode),                              // Slash
+    Transition(InBlockComment),                      // Star
+    Transition(InBlockComment),                      // DoubleQuote
+    Transition(InBlockComment),                      // SingleQuote
+    Transition(InBlockComment),                      // Backslash
+    Transition(InBlockComment),                      // OtherByte
+    Transition(Finished),                            // EndOfInput
     // AfterSlashBackslash
-    Step(InCode, EmitInput),                  // LineEnd
-    Step(InCode, EmitInput),                  // Blank
-    Step(InCode, EmitInput),                  // Slash
-    Step(InCode, EmitInput),                  // Star
-    Step(InCode, EmitInput),                  // DoubleQuote
-    Step(InCode, EmitInput),                  // SingleQuote
-    Step(InCode, EmitInput),                  // Backslash
-    Step(InCode, EmitInput),                  // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCode, EmitInput),                   // LineEnd
+    Transition(InCode, EmitInput),                   // Blank
+    Transition(InCode, EmitInput),                   // Slash
+    Transition(InCode, EmitInput),                   // Star
+    Transition(InCode, EmitInput),                   // DoubleQuote
+    Transition(InCode, EmitInput),                   // SingleQuote
+    Transition(InCode, EmitInput),                   // Backslash
+    Transition(InCode, EmitInput),                   // OtherByte
+    Transition(Finished),                            // EndOfInput
     // StringEscape
-    Step(InString, EmitInput),                // LineEnd
-    Step(InString, EmitInput),                // Blank
-    Step(InString, EmitInput),                // Slash
-    Step(InString, EmitInput),                // Star
-    Step(InString, EmitInput),                // DoubleQuote
-    Step(InString, EmitInput),                // SingleQuote
-    Step(InString, EmitInput),                // Backslash
-    Step(InString, EmitInput),                // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InString, EmitInput),                 // LineEnd
+    Transition(InString, EmitInput),                 // Blank
+    Transition(InString, EmitInput),                 // Slash
+    Transition(InString, EmitInput),                 // Star
+    Transition(InString, EmitInput),                 // DoubleQuote
+    Transition(InString, EmitInput),                 // SingleQuote
+    Transition(InString, EmitInput),                 // Backslash
+    Transition(InString, EmitInput),                 // OtherByte
+    Transition(Finished),                            // EndOfInput
     // CharLiteralEscape
-    Step(InCharLiteral, EmitInput),           // LineEnd
-    Step(InCharLiteral, EmitInput),           // Blank
-    Step(InCharLiteral, EmitInput),           // Slash
-    Step(InCharLiteral, EmitInput),           // Star
-    Step(InCharLiteral, EmitInput),           // DoubleQuote
-    Step(InCharLiteral, EmitInput),           // SingleQuote
-    Step(InCharLiteral, EmitInput),           // Backslash
-    Step(InCharLiteral, EmitInput),           // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCharLiteral, EmitInput),            // LineEnd
+    Transition(InCharLiteral, EmitInput),            // Blank
+    Transition(InCharLiteral, EmitInput),            // Slash
+    Transition(InCharLiteral, EmitInput),            // Star
+    Transition(InCharLiteral, EmitInput),            // DoubleQuote
+    Transition(InCharLiteral, EmitInput),            // SingleQuote
+    Transition(InCharLiteral, EmitInput),            // Backslash
+    Transition(InCharLiteral, EmitInput),            // OtherByte
+    Transition(Finished),                            // EndOfInput
     // BackslashHeldAfterSpace
-    Step(InCodeAfterSpace),                   // LineEnd
-    Step(InCode, EmitBackslash),              // Blank
-    Step(InCode, EmitBackslash),              // Slash
-    Step(InCode, EmitBackslash),              // Star
-    Step(InCode, EmitBackslash),              // DoubleQuote
-    Step(InCode, EmitBackslash),              // SingleQuote
-    Step(InCode, EmitBackslash),              // Backslash
-    Step(InCode, EmitBackslash),              // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCodeAfterSpace),                    // LineEnd
+    Transition(InCode, EmitBackslash),               // Blank
+    Transition(InCode, EmitBackslash),               // Slash
+    Transition(InCode, EmitBackslash),               // Star
+    Transition(InCode, EmitBackslash),               // DoubleQuote
+    Transition(InCode, EmitBackslash),               // SingleQuote
+    Transition(InCode, EmitBackslash),               // Backslash
+    Transition(InCode, EmitBackslash),               // OtherByte
+    Transition(Finished),                            // EndOfInput
     // BackslashHeld
-    Step(InCodeAfterSpace, EmitSpace),        // LineEnd
-    Step(InCode, EmitBackslash),              // Blank
-    Step(InCode, EmitBackslash),              // Slash
-    Step(InCode, EmitBackslash),              // Star
-    Step(InCode, EmitBackslash),              // DoubleQuote
-    Step(InCode, EmitBackslash),              // SingleQuote
-    Step(InCode, EmitBackslash),              // Backslash
-    Step(InCode, EmitBackslash),              // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InCodeAfterSpace, EmitSpace),         // LineEnd
+    Transition(InCode, EmitBackslash),               // Blank
+    Transition(InCode, EmitBackslash),               // Slash
+    Transition(InCode, EmitBackslash),               // Star
+    Transition(InCode, EmitBackslash),               // DoubleQuote
+    Transition(InCode, EmitBackslash),               // SingleQuote
+    Transition(InCode, EmitBackslash),               // Backslash
+    Transition(InCode, EmitBackslash),               // OtherByte
+    Transition(Finished),                            // EndOfInput
     // InBlockCommentAfterSpace
-    Step(InBlockCommentAfterSpace),           // LineEnd
-    Step(InBlockCommentAfterSpace),           // Blank
-    Step(InBlockCommentAfterSpace),           // Slash
-    Step(BlockCommentStarAfterSpace),         // Star
-    Step(InBlockCommentAfterSpace),           // DoubleQuote
-    Step(InBlockCommentAfterSpace),           // SingleQuote
-    Step(InBlockCommentAfterSpace),           // Backslash
-    Step(InBlockCommentAfterSpace),           // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InBlockCommentAfterSpace),            // LineEnd
+    Transition(InBlockCommentAfterSpace),            // Blank
+    Transition(InBlockCommentAfterSpace),            // Slash
+    Transition(BlockCommentStarAfterSpace),          // Star
+    Transition(InBlockCommentAfterSpace),            // DoubleQuote
+    Transition(InBlockCommentAfterSpace),            // SingleQuote
+    Transition(InBlockCommentAfterSpace),            // Backslash
+    Transition(InBlockCommentAfterSpace),            // OtherByte
+    Transition(Finished),                            // EndOfInput
     // BlockCommentStarAfterSpace
-    Step(InBlockCommentAfterSpace),           // LineEnd
-    Step(InBlockCommentAfterSpace),           // Blank
-    Step(InCodeAfterSpace),                   // Slash
-    Step(InBlockCommentAfterSpace),           // Star
-    Step(InBlockCommentAfterSpace),           // DoubleQuote
-    Step(InBlockCommentAfterSpace),           // SingleQuote
-    Step(InBlockCommentAfterSpace),           // Backslash
-    Step(InBlockCommentAfterSpace),           // OtherByte
-    Step(Finished),                           // EndOfInput
+    Transition(InBlockCommentAfterSpace),            // LineEnd
+    Transition(InBlockCommentAfterSpace),            // Blank
+    Transition(InCodeAfterSpace),                    // Slash
+    Transition(InBlockCommentAfterSpace),            // Star
+    Transition(InBlockCommentAfterSpace),            // DoubleQuote
+    Transition(InBlockCommentAfterSpace),            // SingleQuote
+    Transition(InBlockCommentAfterSpace),            // Backslash
+    Transition(InBlockCommentAfterSpace),            // OtherByte
+    Transition(Finished),                            // EndOfInput
 };
 
-constexpr std::int32_t Entry(int state, int c) {
+// The entry for a working state and an input value.
+constexpr std::int32_t EntryFor(int state, int c) {
     return table[state * ClassCount + GetCharCode(c)];
 }
+
+constexpr bool IsWorkingState(int state) { return state >= 0 && state < StateCount; }
 
 // Calls write(byte) for each byte that `entry` writes on input value c, in
 // the one order that the automaton defines: backslash, slash, space, input.
@@ -306,5 +317,7 @@ static_assert(GetCharCode('\r') == LineEnd && GetCharCode('\t') == Blank &&
                   GetCharCode(0xFF) == OtherByte && GetCharCode(EOF) == EndOfInput &&
                   GetCharCode(256) == OtherByte && GetCharCode(-2) == OtherByte,
               "character classes");
+
+} // namespace codeprint
 
 #endif

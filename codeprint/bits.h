@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace codeprint {
+
 inline std::size_t CountTrailingOnes(std::uint64_t bits) {
     return ~bits == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(~bits));
 }
@@ -14,5 +16,7 @@ inline std::size_t CountTrailingOnes(std::uint64_t bits) {
 inline std::size_t CountLeadingOnes(std::uint64_t bits) {
     return ~bits == 0 ? 64 : static_cast<std::size_t>(__builtin_clzll(~bits));
 }
+
+} // namespace codeprint
 
 #endif

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace codeprint {
+
 constexpr std::size_t kBlock = 64;
 
 // Bit i of steering[j] is set when byte i is kSteering.byte[j]; bit i of
@@ -43,5 +45,7 @@ void ClassifyNeon(const unsigned char *in, BlockBytes &block);
 #define CODEPRINT_HAVE_AVX2 1
 void ClassifyAvx2(const unsigned char *in, BlockBytes &block);
 #endif
+
+} // namespace codeprint
 
 #endif

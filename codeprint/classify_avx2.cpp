@@ -12,6 +12,8 @@
 #if defined(CODEPRINT_HAVE_AVX2)
 #include <immintrin.h>
 
+namespace codeprint {
+
 __attribute__((target("avx2"))) void ClassifyAvx2(const unsigned char *in, BlockBytes &block) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32));
@@ -28,4 +30,5 @@ __attribute__((target("avx2"))) void ClassifyAvx2(const unsigned char *in, Block
     }
     block.others = ~steering;
 }
+} // namespace codeprint
 #endif

@@ -12,6 +12,8 @@
 #if defined(CODEPRINT_HAVE_NEON)
 #include <arm_neon.h>
 
+namespace codeprint {
+
 namespace {
 
 const std::uint8_t kLaneBits[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
@@ -43,4 +45,5 @@ void ClassifyNeon(const unsigned char *in, BlockBytes &block) {
     }
     block.others = ~steering;
 }
+} // namespace codeprint
 #endif

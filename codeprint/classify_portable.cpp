@@ -2,6 +2,8 @@
 // The classifier for any processor: one table look-up per byte.
 #include "classify.h"
 
+namespace codeprint {
+
 namespace {
 
 // The index in kSteering of each byte value, or -1 for every other byte.
@@ -31,3 +33,5 @@ void ClassifyPortable(const unsigned char *in, BlockBytes &block) {
         mask |= std::uint64_t{1} << i;
     }
 }
+
+} // namespace codeprint

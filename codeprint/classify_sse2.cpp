@@ -6,6 +6,8 @@
 #if defined(CODEPRINT_HAVE_SSE2)
 #include <emmintrin.h>
 
+namespace codeprint {
+
 void ClassifySse2(const unsigned char *in, BlockBytes &block) {
     __m128i chunk[4];
     for (int c = 0; c < 4; c++)
@@ -26,4 +28,5 @@ void ClassifySse2(const unsigned char *in, BlockBytes &block) {
     }
     block.others = ~steering;
 }
+} // namespace codeprint
 #endif

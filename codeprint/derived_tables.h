@@ -45,6 +45,8 @@
 
 #include <cstdint>
 
+namespace codeprint {
+
 // The bytes whose class is not OtherByte: the only ones that the classifier
 // looks for. Every other byte behaves like every other OtherByte.
 struct SteeringBytes {
@@ -75,7 +77,7 @@ struct ByteSet {
 // Does the step from `state` on byte c write exactly c (when `copying`) or
 // nothing (when not), and lead to `next`?
 constexpr bool StepPassesThrough(int state, int c, int next, bool copying) {
-    const std::int32_t e = Entry(state, c);
+    const std::int32_t e = EntryFor(state, c);
     if ((e & NextStateMask) != next)
         return false;
     const std::int32_t flags = e & ~NextStateMask;
@@ -93,9 +95,9 @@ constexpr ByteSet BytesPassingThrough(int state, int next, bool copying) {
     return set;
 }
 
-constexpr bool IsEmpty(ByteSet set) { return set.steering == 0 && !set.others; }
+constexpr bool HoldsNoByte(ByteSet set) { return set.steering == 0 && !set.others; }
 
-constexpr bool Contains(ByteSet set, int c) {
+constexpr bool Holds(ByteSet set, int c) {
     if (GetCharCode(c) == OtherByte)
         return set.others;
     for (int j = 0; j < kSteering.count; j++)
@@ -123,7 +125,7 @@ constexpr bool IsSubset(ByteSet a, ByteSet b) {
     return (a.steering & ~b.steering) == 0 && (!a.others || b.others);
 }
 
-constexpr int Size(ByteSet set) {
+constexpr int CountBytes(ByteSet set) {
     int n = set.others ? 256 - kSteering.count : 0;
     for (int j = 0; j < kSteering.count; j++)
         n += set.steering >> j & 1;
@@ -134,7 +136,7 @@ constexpr int Size(ByteSet set) {
 // bytes is taken: its pairs are the likeliest.
 constexpr RunRule MakeRunRule(int state) {
     RunRule rule{};
-    rule.copies = !IsEmpty(BytesPassingThrough(state, state, true));
+    rule.copies = !HoldsNoByte(BytesPassingThrough(state, state, true));
     rule.stay = BytesPassingThrough(state, state, rule.copies);
     for (int via = 0; via < StateCount; via++) {
         if (via == state)
@@ -147,7 +149,7 @@ constexpr RunRule MakeRunRule(int state) {
             detour.steering &= ~back.steering;
             detour.others = detour.others && !back.others;
         }
-        if (!IsEmpty(detour) && Size(back) > Size(rule.back)) {
+        if (!HoldsNoByte(detour) && CountBytes(back) > CountBytes(rule.back)) {
             rule.detoursChain = detoursChain;
             rule.detour = detour;
             rule.back = back;
@@ -168,11 +170,11 @@ constexpr RunRuleTable MakeRunRuleTable() {
 }
 inline constexpr RunRuleTable kRunRules = MakeRunRuleTable();
 static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].detoursChain &&
-                  Contains(kRunRules.of[InCode].detour, ' ') &&
-                  !Contains(kRunRules.of[InCode].detour, '\t') &&
+                  Holds(kRunRules.of[InCode].detour, ' ') &&
+                  !Holds(kRunRules.of[InCode].detour, '\t') &&
                   !kRunRules.of[InBlockComment].copies && kRunRules.of[InBlockComment].detoursChain &&
-                  Contains(kRunRules.of[InBlockComment].detour, '*') &&
-                  kRunRules.of[InString].detoursChain && Contains(kRunRules.of[InString].detour, '\\'),
+                  Holds(kRunRules.of[InBlockComment].detour, '*') &&
+                  kRunRules.of[InString].detoursChain && Holds(kRunRules.of[InString].detour, '\\'),
               "runs follow from the table");
 
 // The table step for every state and byte value, with the bytes that it
@@ -183,7 +185,7 @@ struct ByteStepTable {
 };
 
 constexpr std::uint32_t MakeByteStep(int state, int c) {
-    const std::int32_t e = Entry(state, c);
+    const std::int32_t e = EntryFor(state, c);
     std::uint32_t step = static_cast<std::uint32_t>(e & NextStateMask);
     int length = 0;
     EmitBytes(e, c, [&](int byte) {
@@ -212,9 +214,11 @@ constexpr DetourByteTable MakeDetourByteTable() {
     DetourByteTable detours{};
     for (int s = 0; s < StateCount; s++)
         for (int c = 0; c < 256; c++)
-            detours.of[s * 256 + c] = Contains(kRunRules.of[s].detour, c);
+            detours.of[s * 256 + c] = Holds(kRunRules.of[s].detour, c);
     return detours;
 }
 inline constexpr DetourByteTable kDetourBytes = MakeDetourByteTable();
+
+} // namespace codeprint
 
 #endif

@@ -24,6 +24,9 @@
 
 namespace {
 
+using codeprint::MD5_CTX;
+using kit::Fail;
+
 constexpr int kBuffers = 8;
 unsigned char text[kBuffers][kTextCapacity];
 std::size_t textLength[kBuffers];
@@ -151,7 +154,7 @@ const unsigned char *NextPiece(std::size_t &length) {
 void *DigestWhatIsHandedOver(void *) {
     std::size_t length;
     while (const unsigned char *piece = NextPiece(length)) {
-        MD5Update(&context, piece, static_cast<std::uint32_t>(length));
+        codeprint::MD5Update(&context, piece, static_cast<std::uint32_t>(length));
         MarkDigested();
     }
     return nullptr;
@@ -160,7 +163,7 @@ void *DigestWhatIsHandedOver(void *) {
 } // namespace
 
 void StartDigest() {
-    MD5Init(&context);
+    codeprint::MD5Init(&context);
 }
 
 unsigned char *WaitForTextBuffer() {
@@ -179,7 +182,7 @@ unsigned char *WaitForTextBuffer() {
 
 void DigestText(std::size_t length) {
     if (!threaded) {
-        MD5Update(&context, text[0], static_cast<std::uint32_t>(length));
+        codeprint::MD5Update(&context, text[0], static_cast<std::uint32_t>(length));
         return;
     }
     HandOver(length);
@@ -197,5 +200,5 @@ void FinishDigest(unsigned char digest[16]) {
         Check(pthread_join(digester, nullptr), "pthread_join");
         threaded = false;
     }
-    MD5Final(digest, &context);
+    codeprint::MD5Final(digest, &context);
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The choice of instruction set. The paths that the build compiles are
 // known at compile time (classify.h); of those, AVX2's also needs the
-// processor to have it, asked once, at the first call.
+// processor to have it, asked once, before main.
 #include "dispatch.h"
 
 #include "block_normalizer.h"
 
+namespace codeprint {
 namespace {
+
+bool EveryProcessor() { return true; }
 
 #if defined(CODEPRINT_HAVE_AVX2)
 bool ProcessorHasAvx2() {
@@ -15,30 +18,48 @@ bool ProcessorHasAvx2() {
 }
 #endif
 
-NormalizePaths PathsThatThisProcessorRuns() {
-    NormalizePaths paths{};
-    paths.path[paths.count++] = {"portable", NormalizeBlocks<ClassifyPortable>, ClassifyPortable};
+// Every path that this build compiles, slowest first, each with the test of
+// whether this processor runs it.
+struct CompiledPath {
+    NormalizePath path;
+    bool (*runsHere)();
+};
+constexpr CompiledPath kCompiled[] = {
+    {{"portable", NormalizeBlocks<ClassifyPortable>, ClassifyPortable}, EveryProcessor},
 #if defined(CODEPRINT_HAVE_SSE2)
-    paths.path[paths.count++] = {"SSE2", NormalizeBlocks<ClassifySse2>, ClassifySse2};
+    {{"SSE2", NormalizeBlocks<ClassifySse2>, ClassifySse2}, EveryProcessor},
 #endif
 #if defined(CODEPRINT_HAVE_NEON)
-    paths.path[paths.count++] = {"NEON", NormalizeBlocks<ClassifyNeon>, ClassifyNeon};
+    {{"NEON", NormalizeBlocks<ClassifyNeon>, ClassifyNeon}, EveryProcessor},
 #endif
 #if defined(CODEPRINT_HAVE_AVX2)
-    if (ProcessorHasAvx2())
-        paths.path[paths.count++] = {"AVX2", NormalizeBlocks<ClassifyAvx2>, ClassifyAvx2};
+    {{"AVX2", NormalizeBlocks<ClassifyAvx2>, ClassifyAvx2}, ProcessorHasAvx2},
 #endif
+};
+constexpr int kCompiledCount = sizeof kCompiled / sizeof kCompiled[0];
+
+// The compiled paths that this processor runs: at most all of them, so the
+// array cannot overflow, whatever paths a build adds.
+struct RunnablePaths {
+    NormalizePath path[kCompiledCount];
+    int count;
+};
+
+RunnablePaths PathsThatThisProcessorRuns() {
+    RunnablePaths paths{};
+    for (const CompiledPath &compiled : kCompiled)
+        if (compiled.runsHere())
+            paths.path[paths.count++] = compiled.path;
     return paths;
 }
 
 // Worked out once, before main: the processor does not change.
-const NormalizePaths kPaths = PathsThatThisProcessorRuns();
-const NormalizeFunction kFastest = kPaths.path[kPaths.count - 1].normalize;
+const RunnablePaths kRunnable = PathsThatThisProcessorRuns();
 
 } // namespace
 
-const NormalizePaths &AvailableNormalizePaths() { return kPaths; }
+NormalizePaths AvailableNormalizePaths() { return {kRunnable.path, kRunnable.count}; }
 
-unsigned char *Normalize(int &state, const unsigned char *in, std::size_t n, unsigned char *out) {
-    return kFastest(state, in, n, out);
-}
+const NormalizePath &ChosenNormalizePath() { return kRunnable.path[kRunnable.count - 1]; }
+
+} // namespace codeprint

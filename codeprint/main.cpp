@@ -6,7 +6,6 @@
 // This thread reads and normalizes. Once the input has reached
 // kThreadThreshold bytes, and where the process may run on two processors,
 // the digest moves to a second thread.
-#include "automaton.h"
 #include "close_stdout.h"
 #include "digest_pipeline.h"
 #include "fail.h"
@@ -22,6 +21,9 @@
 #include <cstdlib>
 
 namespace {
+
+using codeprint::kInputSlack;
+using codeprint::NormalizedCapacity;
 
 // The most input read at once.
 constexpr std::size_t kReadSize = 64 * 1024;
@@ -42,7 +44,7 @@ std::size_t ReadPiece() {
         n = read(STDIN_FILENO, input, kReadSize);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
-        Fail("read error", errno);
+        kit::Fail("read error", errno);
     return static_cast<std::size_t>(n);
 }
 
@@ -61,8 +63,8 @@ bool SecondThreadPaysFrom(std::uint64_t total, std::size_t n) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    programName = ProgramName(argc, argv, programName);
-    int state = InCode;
+    kit::SetProgramName(argc, argv, "codeprint");
+    codeprint::State state = codeprint::InCode;
     StartDigest();
     std::uint64_t total = 0;
     for (std::size_t n; (n = ReadPiece()) > 0;) {
@@ -70,15 +72,16 @@ int main(int argc, char *argv[]) {
             StartDigestThread();
         total += n;
         unsigned char *text = WaitForTextBuffer();
-        DigestText(static_cast<std::size_t>(Normalize(state, input, n, text) - text));
+        DigestText(static_cast<std::size_t>(codeprint::Normalize(state, input, n, text) - text));
     }
     unsigned char *text = WaitForTextBuffer();
-    DigestText(static_cast<std::size_t>(FinishNormalizing(state, text) - text));
+    DigestText(static_cast<std::size_t>(codeprint::FinishNormalizing(state, text) - text));
     unsigned char digest[16];
     FinishDigest(digest);
 
     for (unsigned char byte : digest)
         std::printf("%02x", byte);
     std::putchar('\n');
-    return CloseStdout(programName) ? EXIT_SUCCESS : EXIT_FAILURE;
+    kit::NoteWriteError();
+    return kit::CloseStdout() ? EXIT_SUCCESS : EXIT_FAILURE;
 }

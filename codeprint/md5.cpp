@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace codeprint {
+
 // The processor's byte order, as the compiler tells it; a compiler that
 // does not, or an order that is neither of the two, stops the build rather
 // than give wrong digests.
@@ -223,3 +225,5 @@ void MD5Final(unsigned char digest[16], MD5_CTX *context) {
     Encode(digest, context->state, 16);
     MD5_memset(reinterpret_cast<unsigned char *>(context), 0, sizeof *context);
 }
+
+} // namespace codeprint

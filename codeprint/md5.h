@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace codeprint {
+
 struct MD5_CTX {
     std::uint32_t state[4];   // chaining words A, B, C, D
     std::uint32_t count[2];   // bits absorbed, modulo 2^64, low word first
@@ -14,5 +16,7 @@ struct MD5_CTX {
 void MD5Init(MD5_CTX *context);
 void MD5Update(MD5_CTX *context, const unsigned char *input, std::uint32_t inputLen);
 void MD5Final(unsigned char digest[16], MD5_CTX *context);
+
+} // namespace codeprint
 
 #endif

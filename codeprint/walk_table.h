@@ -9,7 +9,11 @@
 #include <cstddef>
 #include <string>
 
+namespace codeprint {
+
 // The normalized text of the n bytes at `in`, taken as a whole input.
 std::string WalkTable(const unsigned char *in, std::size_t n);
+
+} // namespace codeprint
 
 #endif

@@ -1,41 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The last check of a program that writes its results to standard output,
-// in the way of gnulib's close_stdout: compiled into each program, which
-// otherwise share nothing.
+// in the way of gnulib's close_stdout.
 #ifndef KIT_CLOSE_STDOUT_H
 #define KIT_CLOSE_STDOUT_H
 
-#include <unistd.h>
+namespace kit {
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// To be called right after output that may have been written out at once
+// (a line end on a line-buffered stream, a flush): if the write failed,
+// notes its reason, which only errno tells, and only now. The stream's
+// error flag alone remembers the failure, and errno may say something else
+// by the end.
+void NoteWriteError();
 
 // Whether everything written to standard output got there. A write can
-// fail when stdio flushes what it still holds; or earlier, when a
-// line-buffered stream (a terminal, `stdbuf -oL`) wrote a line end, which
-// only the stream's error flag remembers; or at the close of the
+// fail when stdio flushes what it still holds; or earlier, at a line end or
+// a flush, which NoteWriteError has noted; or at the close of the
 // descriptor, where some file systems report it. When something failed,
-// says so on standard error as "<program>: write error: <reason>", the
-// reason being that of the call that failed now; when only the error flag
-// tells of an earlier failure, errno may have changed since, and the
-// message gives no reason rather than a wrong one. Nothing may be written
-// to standard output after it.
-inline bool CloseStdout(const char *program) {
-    int error = 0;
-    if (std::fflush(stdout) != 0)
-        error = errno;
-    else if (std::ferror(stdout))
-        error = -1;
-    // With nothing left to write, a descriptor that was never open is no
-    // failure.
-    else if (close(STDOUT_FILENO) != 0 && errno != EBADF)
-        error = errno;
-    if (error > 0)
-        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(error));
-    else if (error < 0)
-        std::fprintf(stderr, "%s: write error\n", program);
-    return error == 0;
-}
+// says so on standard error as "<program>: write error: <reason>", and
+// nothing may be written to standard output after it.
+bool CloseStdout();
+
+} // namespace kit
 
 #endif

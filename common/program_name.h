@@ -5,15 +5,15 @@
 #ifndef KIT_PROGRAM_NAME_H
 #define KIT_PROGRAM_NAME_H
 
-#include <cstring>
+namespace kit {
 
-// The last part of argv[0]; `builtIn` when the caller gave no name.
-inline const char *ProgramName(int argc, char *argv[], const char *builtIn) {
-    if (argc < 1 || argv[0] == nullptr)
-        return builtIn;
-    const char *slash = std::strrchr(argv[0], '/');
-    const char *name = slash ? slash + 1 : argv[0];
-    return *name ? name : builtIn;
-}
+// Names the program after the last part of argv[0]; after `builtIn` when
+// there is none (no argv[0], an empty one, or one that ends in a slash).
+void SetProgramName(int argc, char *argv[], const char *builtIn);
+
+// The name set, or the name that the process started with before that.
+const char *ProgramName();
+
+} // namespace kit
 
 #endif

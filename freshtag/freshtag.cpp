@@ -19,8 +19,6 @@
 
 namespace {
 
-const char *programName = "freshtag";
-
 // Makes the identifier with a generator of its own, seeded by the library
 // from the system's randomness, and gone before anything is written.
 bool MakeIdentifier(boost::uuids::uuid &id) {
@@ -29,11 +27,11 @@ bool MakeIdentifier(boost::uuids::uuid &id) {
         id = generate();
         return true;
     } catch (const boost::uuids::entropy_error &error) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName, error.what(),
+        std::fprintf(stderr, "%s: %s: %s\n", kit::ProgramName(), error.what(),
                      std::strerror(static_cast<int>(error.errcode())));
         return false;
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        std::fprintf(stderr, "%s: %s\n", kit::ProgramName(), error.what());
         return false;
     }
 }
@@ -41,15 +39,16 @@ bool MakeIdentifier(boost::uuids::uuid &id) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    programName = ProgramName(argc, argv, programName);
+    kit::SetProgramName(argc, argv, "freshtag");
     boost::uuids::uuid id;
     if (!MakeIdentifier(id))
         return 1;
     // Held in stdio's buffer until CloseStdout flushes it, so that a failed
     // write is reported with its reason.
     std::cout << id << '\n';
+    kit::NoteWriteError();
     // A caller that captures the identifier must never get an empty one with
     // status 0, so a failed write is a failure. The standard output stream
     // writes through stdio, whose error flag covers it.
-    return CloseStdout(programName) ? 0 : 1;
+    return kit::CloseStdout() ? 0 : 1;
 }

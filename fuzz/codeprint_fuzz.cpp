@@ -25,6 +25,8 @@ std::string fuzzInputName;
 
 namespace {
 
+using namespace codeprint;
+
 std::string Digest(const std::vector<std::string> &pieces) {
     MD5_CTX context;
     MD5Init(&context);
@@ -67,7 +69,7 @@ std::vector<std::string> NormalizeInPieces(const NormalizePath &path, unsigned s
                                            const unsigned char *data, std::size_t size) {
     std::vector<std::string> pieces;
     std::vector<unsigned char> input(kLongestCut + kInputSlack), text(NormalizedCapacity(kLongestCut));
-    int state = InCode;
+    State state = InCode;
     for (std::size_t done = 0; done < size;) {
         seed = seed * 1103515245 + 12345;
         const std::size_t cut = 1 + (seed >> 8) % (seed & 1 ? 64 : kLongestCut);
@@ -114,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The program's own choice, and every path that this processor runs.
     const NormalizePath chosen = {"chosen", Normalize, nullptr};
     CheckPath(chosen, seed, data, size, walked, digest);
-    const NormalizePaths &paths = AvailableNormalizePaths();
+    const NormalizePaths paths = AvailableNormalizePaths();
     for (int p = 0; p < paths.count; p++) {
         CheckPath(paths.path[p], seed, data, size, walked, digest);
         CheckClassifier(paths.path[p], data, size);

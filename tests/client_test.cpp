@@ -219,14 +219,14 @@ TEST_F(Client, WaitsThatGoWrong) {
     }
 }
 
-// Output that cannot be written is a failure, told on standard error; it
-// leaves a failed set-up's own status as it is. The client writes an
-// acknowledgement at once, with its line end, so that a failed write there
-// is remembered only by the stream's error flag, and the message names no
-// reason that may be stale by then.
+// Output that cannot be written is a failure, told on standard error with
+// its reason; it leaves a failed set-up's own status as it is. The client
+// writes an acknowledgement at once, with its line end, and the reason of a
+// failure there is the one that it notes then, not whatever errno says by
+// the end.
 TEST_F(Client, FailedWriteIsAFailure) {
     // Five time-outs, with no daemon to answer.
-    const std::string notTried = ExpectWriteErrorsReported(ClientInvocation());
+    const std::string notTried = ExpectWriteErrorsReported(ClientInvocation(), "client");
 
     const struct {
         const char *what;
@@ -236,7 +236,7 @@ TEST_F(Client, FailedWriteIsAFailure) {
         bool exact;        // the whole of standard error, or only its start
         std::string err;
     } cases[] = {
-        {"acknowledgement into a full device", "ok", false, 1, true, kWriteError + "\n"},
+        {"acknowledgement into a full device", "ok", false, 1, true, kWriteError + ": No space left on device\n"},
         // With descriptor 1 closed, the socket may be given that number, and
         // writes then fail for the socket's own reason.
         {"acknowledgement into a closed descriptor", "ok", true, 1, false, kWriteError},

@@ -23,6 +23,8 @@
 
 namespace {
 
+using namespace codeprint;
+
 using namespace std::string_literals;
 
 // What codeprint's messages call it: the name that it was run by.
@@ -200,7 +202,7 @@ TEST(Codeprint, WriteErrorIsAFailure) {
     Invocation how;
     how.argv = {CODEPRINT_PATH};
     how.input = "int x;";
-    const std::string notTried = ExpectWriteErrorsReported(how);
+    const std::string notTried = ExpectWriteErrorsReported(how, "codeprint");
     if (!notTried.empty())
         GTEST_SKIP() << "not tried: " << notTried;
 }

@@ -106,7 +106,7 @@ TEST(Freshtag, ArgumentsAndClosedInputChangeNothing) {
 TEST(Freshtag, FailedWriteIsAFailure) {
     Invocation how;
     how.argv = {FRESHTAG_PATH};
-    const std::string notTried = ExpectWriteErrorsReported(how);
+    const std::string notTried = ExpectWriteErrorsReported(how, "freshtag");
     if (!notTried.empty())
         GTEST_SKIP() << "not tried: " << notTried;
 }

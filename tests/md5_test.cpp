@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace codeprint;
+
 // Feeds `data` in pieces whose lengths come from `pieces` in turn (0 allowed).
 std::string DigestInPieces(const std::vector<unsigned char> &data,
                            const std::vector<size_t> &pieces) {

@@ -17,21 +17,37 @@
 
 namespace {
 
-// Every normalizing path refuses to go on from a state with no runs, such as
-// Finished after the end of input, rather than loop for ever.
+using namespace codeprint;
+
+// Every normalizing path, and the step on the end of input, refuses to go
+// on from a state that is not a working one, such as Finished after the end
+// of input (a second FinishNormalizing), rather than loop for ever or read
+// past the table; the message names the program as it was run.
 TEST(Normalize, RefusesAStateThatIsNotAWorkingOne) {
-    const NormalizePaths &paths = AvailableNormalizePaths();
-    for (int p = 0; p < paths.count; p++) {
-        for (int bad : {int{Finished}, int{StateCount}, -1}) {
+    const NormalizePaths paths = AvailableNormalizePaths();
+    for (int bad : {int{Finished}, int{StateCount}, -1}) {
+        const std::string refused = "normalize_test: normalizing from state " + std::to_string(bad) +
+                                    ", which is not a working state";
+        for (int p = 0; p < paths.count; p++) {
             unsigned char in[1 + kInputSlack] = {'a'};
             unsigned char out[NormalizedCapacity(1)];
-            int state = bad;
+            State state = static_cast<State>(bad);
             // A normalizer that loops instead is ended by the alarm, which
             // fails the check as well.
-            EXPECT_DEATH((alarm(10), paths.path[p].normalize(state, in, 1, out)), "not a working state")
+            EXPECT_DEATH((alarm(10), paths.path[p].normalize(state, in, 1, out)), refused)
                 << paths.path[p].name << ", state " << bad;
         }
+        unsigned char out[2];
+        State state = static_cast<State>(bad);
+        EXPECT_DEATH(FinishNormalizing(state, out), refused) << "state " << bad;
     }
+    // The way to Finished, and no further.
+    unsigned char out[2];
+    State state = SlashHeld;
+    EXPECT_EQ(FinishNormalizing(state, out) - out, 1);
+    EXPECT_EQ(out[0], '/');
+    EXPECT_EQ(state, Finished);
+    EXPECT_DEATH(FinishNormalizing(state, out), "not a working state");
 }
 
 #if defined(__x86_64__)
@@ -59,8 +75,7 @@ bool ProcessorReportsAvx2() {
 // always on one with it (or its speed is lost). The suite runs once on an
 // emulated processor without AVX2 too.
 TEST(Dispatch, Avx2ExactlyWhereTheProcessorHasIt) {
-    const NormalizePaths &paths = AvailableNormalizePaths();
-    const std::string taken = paths.path[paths.count - 1].name;
+    const std::string taken = ChosenNormalizePath().name;
     EXPECT_EQ(taken, ProcessorReportsAvx2() ? "AVX2" : "SSE2");
 }
 #endif

@@ -157,7 +157,7 @@ bool KeepProcessors(int count) {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const Invocation &how, unsigned alarmSeconds, int in, int out, int err,
-                             char *const *argv, char *const *envp) {
+                             const char *path, char *const *argv, char *const *envp) {
     if (how.closeStdin)
         close(0);
     else
@@ -187,7 +187,7 @@ bool KeepProcessors(int count) {
     // The alarm outlives exec, and its signal ends the program.
     if (alarmSeconds > 0)
         alarm(alarmSeconds);
-    execve(argv[0], argv, envp);
+    execve(path, argv, envp);
     _exit(127);
 }
 
@@ -298,7 +298,16 @@ Outcome RunProgram(const Invocation &how) {
             throw std::runtime_error("stdbuf cannot reach a program under an emulator");
         command.insert(command.begin(), {"/usr/bin/stdbuf", "-oL"});
     }
-    const Launch launch = PrepareLaunch(command, extraEnv);
+    Launch launch = PrepareLaunch(command, extraEnv);
+    const std::string path = launch.argv[0];
+    if (how.argv0 != nullptr) {
+        // An emulator is told the program's argv[0] with -0, before the
+        // program's path, which ends its own options.
+        if (RunsUnderEmulator())
+            launch.argv.insert(launch.argv.end() - static_cast<std::ptrdiff_t>(command.size()), {"-0", how.argv0});
+        else
+            launch.argv[0] = how.argv0;
+    }
     const std::vector<char *> argv = CStrings(launch.argv);
     const std::vector<char *> envp = CStrings(launch.env);
     const unsigned alarmSeconds = how.secondsLimit * (SlowedDown() ? 10 : 1);
@@ -308,7 +317,7 @@ Outcome RunProgram(const Invocation &how) {
     if (pid < 0)
         Throw("fork");
     if (pid == 0)
-        StartChild(how, alarmSeconds, in.get(), out.get(), err.get(), argv.data(), envp.data());
+        StartChild(how, alarmSeconds, in.get(), out.get(), err.get(), path.c_str(), argv.data(), envp.data());
 
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {

@@ -9,6 +9,8 @@
 
 struct Invocation {
     std::vector<std::string> argv;       // argv[0] is the program's path
+    const char *argv0 = nullptr;         // when set, the argv[0] that the program gets
+                                         // instead of its path ("" included)
     std::string input;                   // written to standard input
     std::string stdinPath;               // when set, standard input is this file instead
     std::string stdoutPath;              // when set, standard output goes to this file
