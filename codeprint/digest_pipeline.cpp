@@ -96,7 +96,8 @@ void LookOut(unsigned seen) {
 // Waits until `ready()` holds, sleeping on `sleepOn`. Called, and returns,
 // with the mutex held; ready() reads the shared state under it. The other
 // thread changes that state only through ChangeAndAnnounce, which wakes the
-// thread that sleeps on the condition variable of the change.
+// thread that sleeps on the condition variable of the change once the
+// change makes what it waits for hold.
 template <typename Ready>
 void WaitUntil(pthread_cond_t &sleepOn, Ready ready) {
     while (!ready()) {
@@ -108,31 +109,45 @@ void WaitUntil(pthread_cond_t &sleepOn, Ready ready) {
     }
 }
 
-// Makes one change of the shared state and wakes the thread that sleeps on
-// `wakeUp` for it, under the mutex, as pigz's twist() does: every change
-// below goes through here, so none can be made without its wake-up.
-template <typename Change>
-void ChangeAndAnnounce(pthread_cond_t &wakeUp, Change change) {
+// Makes one change of the shared state and, when `worthWaking()` holds
+// after it, wakes the thread that sleeps on `wakeUp` for it, under the
+// mutex, as pigz's twist() does: every change below goes through here, so
+// none can be made without the wake-up that its waiter needs. The count of
+// changes is bumped under the mutex too, before it is let go: a waiter that
+// the wake-up reaches then always finds it new.
+template <typename Change, typename WorthWaking>
+void ChangeAndAnnounce(pthread_cond_t &wakeUp, Change change, WorthWaking worthWaking) {
     Lock();
     change();
     changes.fetch_add(1, std::memory_order_relaxed);
-    Wake(wakeUp);
+    if (worthWaking())
+        Wake(wakeUp);
     Unlock();
 }
 
+bool Always() { return true; }
+
+// The normalizing thread waits only with every buffer full, until half of
+// them are free (WaitForTextBuffer): woken only then, it sleeps once for
+// several buffers rather than once for each.
+bool HalfTheBuffersFree() { return handedOver - digested == kBuffers / 2; }
+
 void HandOver(std::size_t length) {
-    ChangeAndAnnounce(textWaits, [&] {
-        textLength[handedOver % kBuffers] = length;
-        handedOver++;
-    });
+    ChangeAndAnnounce(
+        textWaits,
+        [&] {
+            textLength[handedOver % kBuffers] = length;
+            handedOver++;
+        },
+        Always);
 }
 
 void MarkDigested() {
-    ChangeAndAnnounce(bufferFreed, [] { digested++; });
+    ChangeAndAnnounce(bufferFreed, [] { digested++; }, HalfTheBuffersFree);
 }
 
 void EndText() {
-    ChangeAndAnnounce(textWaits, [] { textEnded = true; });
+    ChangeAndAnnounce(textWaits, [] { textEnded = true; }, Always);
 }
 
 // The buffer of the next piece to digest, once one is handed over; null
@@ -172,7 +187,7 @@ unsigned char *WaitForTextBuffer() {
     Lock();
     // With every buffer waiting, wait until half of them are free: a
     // digest slower than the normalizing then wakes this thread once for
-    // several buffers, not for each.
+    // several buffers, not for each (MarkDigested).
     if (handedOver - digested == kBuffers)
         WaitUntil(bufferFreed, [] { return handedOver - digested <= kBuffers / 2; });
     unsigned char *buffer = text[handedOver % kBuffers];

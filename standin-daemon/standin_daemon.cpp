@@ -3,6 +3,9 @@
 // It receives datagrams on 127.0.0.1:10154, prints each with its sender, and
 // answers each with one datagram to the sender's address and port. SIGINT
 // or SIGTERM stops it.
+#include "close_stdout.h"
+#include "program_name.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,12 +22,20 @@
 
 namespace {
 
-const char *const kProgram = "standin-daemon";
 const unsigned short kPort = 10154;
 
 [[noreturn]] void Die(const std::string &what) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+    std::fprintf(stderr, "%s: %s\n", kit::ProgramName(), what.c_str());
     std::exit(EXIT_FAILURE);
+}
+
+// Each line is flushed at once, for whoever watches the log. A line that
+// cannot be written does not stop the daemon, whose answers matter more;
+// the failure is told when it stops.
+void PrintLine(const std::string &line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    kit::NoteWriteError();
 }
 
 // Signals are taken from a descriptor rather than a handler, so a stop
@@ -93,31 +104,30 @@ void Serve(int sock, int stopFd) {
         const ssize_t n = recvfrom(sock, payload, sizeof payload, 0,
                                    reinterpret_cast<sockaddr *>(&sender), &senderLength);
         if (n < 0) {
-            std::fprintf(stderr, "%s: recvfrom: %s\n", kProgram, std::strerror(errno));
+            std::fprintf(stderr, "%s: recvfrom: %s\n", kit::ProgramName(), std::strerror(errno));
             continue;
         }
         char from[INET_ADDRSTRLEN];
         inet_ntop(AF_INET, &sender.sin_addr, from, sizeof from);
-        std::printf("from %s:%u: %s\n", from, ntohs(sender.sin_port),
-                    Printable(payload, static_cast<size_t>(n)).c_str());
-        std::fflush(stdout);
+        const std::string peer = std::string(from) + ":" + std::to_string(ntohs(sender.sin_port));
+        PrintLine("from " + peer + ": " + Printable(payload, static_cast<size_t>(n)));
         const std::string answer = "logged " + std::to_string(n) + " bytes";
         if (sendto(sock, answer.data(), answer.size(), 0,
                    reinterpret_cast<sockaddr *>(&sender), senderLength) < 0)
-            std::fprintf(stderr, "%s: sendto %s:%u: %s\n", kProgram, from,
-                         ntohs(sender.sin_port), std::strerror(errno));
+            std::fprintf(stderr, "%s: sendto %s: %s\n", kit::ProgramName(), peer.c_str(),
+                         std::strerror(errno));
     }
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char *argv[]) {
+    kit::SetProgramName(argc, argv, "standin-daemon");
     const int stopFd = StopSignals();
     const int sock = ListeningSocket();
-    std::printf("listening on 127.0.0.1:%u\n", kPort);
-    std::fflush(stdout);
+    PrintLine("listening on 127.0.0.1:" + std::to_string(kPort));
     Serve(sock, stopFd);
     close(sock);
-    std::printf("stopped\n");
-    return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    PrintLine("stopped");
+    return kit::CloseStdout() ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -377,7 +377,14 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
 //    over a ringful and waits in turn, and those changes must count as news
 //    for the digest thread, or both sleep for ever;
 //  - the digest thread pauses after each unlock: a buffer that it marked
-//    digested before its digest was taken would be filled anew meanwhile.
+//    digested before its digest was taken would be filled anew meanwhile;
+//  - the reading thread pauses before each lock and after each unlock, and
+//    the digest thread, before each lock, a little less: then the digest
+//    thread comes to wait with the latest news counted, and each change's
+//    wake-up reaches it while the reading thread pauses after the unlock.
+//    A change whose count were bumped only then would reach it as old
+//    news, every other change; the end of the text among them, for one of
+//    two inputs a piece apart, and nothing would wake it again.
 TEST(Codeprint, ThreadsInOrdersThatPlainRunsSeldomGive) {
     const std::string why = WhyNotTwoProcessors();
     if (!why.empty())
@@ -393,6 +400,12 @@ TEST(Codeprint, ThreadsInOrdersThatPlainRunsSeldomGive) {
         {"the digest thread waits first, and pauses", 1000000,
          {"KIT_THREAD_START_PAUSES=2000", "KIT_SECOND_THREAD_PAUSES=20000"}},
         {"the digest thread pauses", 3000000, {"KIT_SECOND_THREAD_PAUSES=2000"}},
+        {"the digest thread waits with the latest news", 400000,
+         {"KIT_FIRST_THREAD_PAUSES_BEFORE_LOCK=10000", "KIT_FIRST_THREAD_PAUSES=5000",
+          "KIT_SECOND_THREAD_PAUSES_BEFORE_LOCK=2000"}},
+        {"the digest thread waits with the latest news, a piece more", 400000 + 65536,
+         {"KIT_FIRST_THREAD_PAUSES_BEFORE_LOCK=10000", "KIT_FIRST_THREAD_PAUSES=5000",
+          "KIT_SECOND_THREAD_PAUSES_BEFORE_LOCK=2000"}},
     };
     std::mt19937 random(19);
     for (const auto &order : orders) {
@@ -439,6 +452,16 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
         // which ThreadSanitizer would report.
         {"the digest thread cannot be joined", "", {"KIT_FAIL_JOIN=1"}, 2, "pthread_join: Invalid argument",
          {"TSAN_OPTIONS=report_thread_leaks=0"}},
+        {"the 3rd lock fails", "", {"KIT_FAIL_LOCK_AT=3"}, 2, "pthread_mutex_lock: Invalid argument",
+         {"TSAN_OPTIONS=report_thread_leaks=0"}},
+        {"the 50th lock fails", "", {"KIT_FAIL_LOCK_AT=50"}, 2, "pthread_mutex_lock: Invalid argument",
+         {"TSAN_OPTIONS=report_thread_leaks=0"}},
+        // Both threads fail at once, the reading thread's lock first; the
+        // second failure must not be told, though the first takes its time
+        // to end the process.
+        {"both threads fail at once", "",
+         {"KIT_FAIL_LOCK_AT=20", "KIT_FAILURES_MEET=1", "KIT_EXIT_PAUSES=300000"}, 2,
+         "pthread_mutex_lock: Invalid argument", {"TSAN_OPTIONS=report_thread_leaks=0"}},
     };
     for (const auto &c : cases) {
         if (c.processors == 2 && !WhyNotTwoProcessors().empty())
@@ -458,6 +481,101 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
     const std::string why = WhyNotTwoProcessors();
     if (!why.empty())
         GTEST_SKIP() << "the cases with two threads did not run: " << why;
+}
+
+// A read that a signal interrupts is tried again: it is no read error.
+TEST(Codeprint, InterruptedReadsAreTriedAgain) {
+    std::mt19937 random(23);
+    const std::string input = RandomText(random, 1000000, kSourceAlphabet);
+    // The first read, and one after the digest has moved to its own thread.
+    for (const char *setting : {"KIT_READ_EINTR_AT=1", "KIT_READ_EINTR_AT=5"}) {
+        Invocation how;
+        how.argv = {CODEPRINT_PATH};
+        how.input = input;
+        how.faults = {setting};
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.status, 0) << setting;
+        EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input))) << setting;
+        EXPECT_EQ(run.err, "") << setting;
+    }
+}
+
+// With a digest slower than the reading, the reading thread fills the ring
+// and sleeps until half of it is free: once for several buffers, not once
+// for each. The input is cut into pieces of 64 KiB, one per buffer.
+TEST(Codeprint, ReadingThreadSleepsOnceForHalfTheRing) {
+    const std::string why = WhyNotTwoProcessors();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::mt19937 random(29);
+    const std::string input = RandomText(random, 5000000, kSourceAlphabet);
+    const size_t pieces = input.size() / (64 * 1024);
+    Invocation how;
+    how.argv = {CODEPRINT_PATH};
+    how.input = input;
+    how.processors = 2;
+    how.faults = {"KIT_SECOND_THREAD_PAUSES=1000", "KIT_COUNT_SLEEPS=1"};
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Md5Line(ReferenceNormalize(input)));
+    int sleeps = -1;
+    ASSERT_EQ(std::sscanf(run.err.c_str(), "fault shim: the first thread slept %d times", &sleeps), 1) << run.err;
+    // Once for every four pieces, give or take a wake-up that comes early;
+    // once for each is twice as many as the bound.
+    EXPECT_LE(sleeps, static_cast<int>(pieces / 2)) << "for " << pieces << " pieces";
+}
+
+// A thread that waits for the other looks out for its news for a fraction
+// of a millisecond, then sleeps: while the input stalls, the program costs
+// next to no processor time. A look-out that reckoned with the wall clock,
+// which may be stepped, or with seconds in the wrong units, or for longer,
+// would spin through the stalls. Processor time is measured, not wall time.
+TEST(Codeprint, WaitsCostLittleProcessorTime) {
+    const std::string why = WhyNotTwoProcessors();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::mt19937 random(31);
+    const std::string start = RandomText(random, 300000, kSourceAlphabet);
+    const std::string rest = RandomText(random, 100000, kSourceAlphabet);
+    using std::chrono::milliseconds;
+    const struct {
+        const char *what;
+        std::function<void(int fd)> feed;
+        std::vector<std::string> faults;
+    } stalls[] = {
+        // Each wait starts just before a whole second of the monotonic
+        // clock, and the wall clock is set back at each reading.
+        {"two stalls of 1.5 s, the clocks stepped",
+         [&](int fd) {
+             for (int stall = 0; stall < 2; stall++) {
+                 if (!WriteAll(fd, (stall == 0 ? start : rest).data(), (stall == 0 ? start : rest).size()))
+                     return;
+                 std::this_thread::sleep_for(milliseconds(1500));
+             }
+             WriteAll(fd, rest.data(), rest.size());
+         },
+         {"KIT_CLOCK_STEPS=1"}},
+        {"100 pieces of 1 KB, 20 ms apart",
+         [&](int fd) {
+             if (!WriteAll(fd, start.data(), start.size()))
+                 return;
+             for (size_t sent = 0; sent < rest.size(); sent += 1000) {
+                 if (!WriteAll(fd, rest.data() + sent, std::min<size_t>(1000, rest.size() - sent)))
+                     return;
+                 std::this_thread::sleep_for(milliseconds(20));
+             }
+         },
+         {}},
+    };
+    const double bound = SlowedDown() ? 1.0 : 0.5;
+    for (const auto &stall : stalls) {
+        Invocation how;
+        how.processors = 2;
+        how.faults = stall.faults;
+        const Outcome run = CodeprintFromPipe(stall.feed, how);
+        EXPECT_EQ(run.status, 0) << stall.what;
+        EXPECT_LT(run.cpuSeconds, bound) << stall.what << ", over " << run.seconds << " s";
+    }
 }
 
 } // namespace

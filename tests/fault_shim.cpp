@@ -10,8 +10,12 @@
 //   KIT_POLL_ADD_ERROR=1        every poll call that reports a descriptor
 //                               ready also reports POLLERR on it
 //   KIT_FAIL_GETRANDOM=1        getrandom fails with EIO
+//   KIT_POLL_EINTR_AT=N         the N-th poll call fails with EINTR, as when a
+//                               signal interrupts it
 //   KIT_READ_FAIL_AFTER=N       reads of standard input fail with EIO once
 //                               N bytes have been read
+//   KIT_READ_EINTR_AT=N         the N-th read of standard input fails with
+//                               EINTR, reading nothing
 //   KIT_FAIL_THREAD_START=1     pthread_create fails with EAGAIN
 //   KIT_TELL_THREAD_START=1     each thread started is told on standard
 //                               error as "fault shim: thread started"
@@ -21,6 +25,15 @@
 //                               each call, so that a thread that looks out
 //                               for news before it sleeps goes to sleep at
 //                               once
+//   KIT_CLOCK_STEPS=1           the first monotonic reading while a read of
+//                               standard input waits moves the clock ahead
+//                               to 100 microseconds before a whole second,
+//                               and the wall clock (CLOCK_REALTIME) is set
+//                               back an hour at each reading, as a clock
+//                               that is stepped: a thread that looks out
+//                               while the input stalls, reckoning with the
+//                               wrong clock or with seconds in the wrong
+//                               units, goes on for about a second or for ever
 //   KIT_FAIL_NEW_OVER=N         operator new of more than N bytes throws
 //                               std::bad_alloc, as when memory runs out
 //   KIT_FIRST_THREAD_PAUSES=N   pthread_mutex_unlock in the process's first
@@ -28,6 +41,25 @@
 //                               is let go, so that other threads run on in
 //                               that gap
 //   KIT_SECOND_THREAD_PAUSES=N  the same in every other thread
+//   KIT_FIRST_THREAD_PAUSES_BEFORE_LOCK=N
+//                               pthread_mutex_lock in the process's first
+//                               thread sleeps N microseconds before it locks
+//   KIT_SECOND_THREAD_PAUSES_BEFORE_LOCK=N
+//                               the same in every other thread
+//   KIT_COUNT_SLEEPS=1          at exit, the number of pthread_cond_wait
+//                               calls of the first thread is told on
+//                               standard error as "fault shim: the first
+//                               thread slept N times"
+//   KIT_FAIL_LOCK_AT=N          the N-th pthread_mutex_lock and every later
+//                               one fail with EINVAL, locking nothing; so
+//                               do pthread_cond_wait calls from then on
+//   KIT_FAILURES_MEET=1         with KIT_FAIL_LOCK_AT, each failing call
+//                               first wakes every thread that sleeps in
+//                               pthread_cond_wait, then waits (up to two
+//                               seconds) until a call of a second thread
+//                               fails too, so that two threads fail at once
+//   KIT_EXIT_PAUSES=N           _exit sleeps N microseconds first, so that
+//                               what another thread does meanwhile shows
 //   KIT_THREAD_START_PAUSES=N   a thread that starts another sleeps N
 //                               microseconds once it has, so that the new
 //                               one runs first
@@ -46,6 +78,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -79,6 +112,9 @@ namespace {
 // __read_chk: each family has one count, whichever entry a build calls.
 int pollCalls = 0;
 long stdinDelivered = 0;
+// Set while a read of standard input waits, for KIT_CLOCK_STEPS, and
+// cleared by the first monotonic reading meanwhile.
+std::atomic<bool> inputAwaited{false};
 
 // Fails the poll calls that the settings name; else calls `poll`.
 template <typename Poll>
@@ -91,6 +127,10 @@ int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
     }
     if (calls == Setting("KIT_POLL_FAIL_AT")) {
         errno = ENOMEM;
+        return -1;
+    }
+    if (calls == Setting("KIT_POLL_EINTR_AT")) {
+        errno = EINTR;
         return -1;
     }
     if (calls == Setting("KIT_POLL_NOT_READABLE_AT")) {
@@ -136,17 +176,27 @@ extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
 
 namespace {
 
-// Counts what standard input delivered; fails once the limit is reached.
+int stdinReads = 0;
+
+// Counts what standard input delivered; fails once the limit is reached,
+// or when the read is the one to be interrupted.
 template <typename Read>
 ssize_t ReadOrFail(int fd, Read read) {
     static const long failAfter = Setting("KIT_READ_FAIL_AFTER");
-    if (fd != 0 || failAfter <= 0)
+    static const int interruptedAt = Setting("KIT_READ_EINTR_AT");
+    if (fd == 0 && ++stdinReads == interruptedAt) {
+        errno = EINTR;
+        return -1;
+    }
+    if (fd != 0)
         return read();
-    if (stdinDelivered >= failAfter) {
+    if (failAfter > 0 && stdinDelivered >= failAfter) {
         errno = EIO;
         return -1;
     }
+    inputAwaited = true;
     const ssize_t n = read();
+    inputAwaited = false;
     if (n > 0)
         stdinDelivered += n;
     return n;
@@ -202,19 +252,50 @@ extern "C" int close(int fd) {
     return result;
 }
 
+namespace {
+
+constexpr long long kNanosecondsPerSecond = 1000 * 1000 * 1000;
+
+// Moves the monotonic clock ahead to 100 microseconds before a whole
+// second at the first reading while the input is awaited: a look-out that
+// starts then crosses a whole second at once.
+void NearAWholeSecond(timespec *now) {
+    static std::atomic<long long> offset{0};
+    long long t = now->tv_sec * kNanosecondsPerSecond + now->tv_nsec + offset.load();
+    if (inputAwaited.exchange(false)) {
+        long long wanted = (t / kNanosecondsPerSecond + 1) * kNanosecondsPerSecond - 100 * 1000;
+        if (wanted < t)
+            wanted += kNanosecondsPerSecond;
+        offset += wanted - t;
+        t = wanted;
+    }
+    now->tv_sec = static_cast<time_t>(t / kNanosecondsPerSecond);
+    now->tv_nsec = static_cast<long>(t % kNanosecondsPerSecond);
+}
+
+} // namespace
+
 extern "C" int clock_gettime(clockid_t clock, timespec *now) {
     using ClockGettime = int (*)(clockid_t, timespec *);
     static const ClockGettime real = Real<ClockGettime>("clock_gettime");
     static const bool jumps = Setting("KIT_CLOCK_JUMPS");
+    static const bool steps = Setting("KIT_CLOCK_STEPS");
     static const bool fails = Setting("KIT_FAIL_CLOCK");
     static std::atomic<long> jumped{0};
+    static std::atomic<long> steppedBack{0};
     if (fails) {
         errno = EINVAL;
         return -1;
     }
     const int result = real(clock, now);
-    if (result == 0 && jumps && clock == CLOCK_MONOTONIC)
+    if (result != 0)
+        return result;
+    if (jumps && clock == CLOCK_MONOTONIC)
         now->tv_sec += jumped++;
+    if (steps && clock == CLOCK_MONOTONIC)
+        NearAWholeSecond(now);
+    if (steps && clock == CLOCK_REALTIME)
+        now->tv_sec -= 3600 * ++steppedBack;
     return result;
 }
 
@@ -222,12 +303,117 @@ namespace {
 
 int firstThreadPause = 0;
 int secondThreadPause = 0;
+int firstThreadPauseBeforeLock = 0;
+int secondThreadPauseBeforeLock = 0;
+int failLockAt = 0;
+bool failuresMeet = false;
+bool countSleeps = false;
+std::atomic<int> locks{0};
+std::atomic<bool> failingThreadCalls{false};
+std::atomic<int> firstThreadSleeps{0};
+
+bool InFirstThread() { return syscall(SYS_gettid) == getpid(); }
+
+// The condition variables that threads have slept on, so that a failing
+// call can wake their sleepers; a few are all that the kit's programs use.
+constexpr int kMostConditions = 16;
+std::atomic<pthread_cond_t *> slept[kMostConditions];
+
+void NoteSleptOn(pthread_cond_t *condition) {
+    for (std::atomic<pthread_cond_t *> &entry : slept) {
+        pthread_cond_t *seen = entry.load();
+        if (seen == condition)
+            return;
+        if (seen == nullptr && entry.compare_exchange_strong(seen, condition))
+            return;
+    }
+}
+
+// Threads that have come to fail a call, for KIT_FAILURES_MEET.
+std::atomic<int> failing{0};
+thread_local int failingTurn = 0;  // this thread's place among them, from 1
+
+// A thread call that is to fail: with KIT_FAILURES_MEET, wakes the
+// sleepers, so that they come to call again, and waits for a second thread
+// to fail too; the thread that came first returns first, so that its
+// failure is the one told first. Returns the error to give.
+int FailThreadCall() {
+    failingThreadCalls = true;
+    if (failuresMeet) {
+        if (failingTurn == 0)
+            failingTurn = ++failing;
+        using Broadcast = int (*)(pthread_cond_t *);
+        static const Broadcast broadcast = Real<Broadcast>("pthread_cond_broadcast");
+        for (std::atomic<pthread_cond_t *> &entry : slept)
+            if (pthread_cond_t *condition = entry.load())
+                broadcast(condition);
+        for (int waited = 0; failing.load() < 2 && waited < 2000; waited++)
+            usleep(1000);
+        if (failingTurn > 1)
+            usleep(50 * 1000);
+    }
+    return EINVAL;
+}
+
+void TellSleeps() {
+    char told[80];
+    const int n = snprintf(told, sizeof told, "fault shim: the first thread slept %d times\n",
+                           firstThreadSleeps.load());
+    if (write(STDERR_FILENO, told, static_cast<size_t>(n)) < 0)
+        return;
+}
 
 } // namespace
 
 __attribute__((constructor)) static void ReadPauses() {
     firstThreadPause = Setting("KIT_FIRST_THREAD_PAUSES");
     secondThreadPause = Setting("KIT_SECOND_THREAD_PAUSES");
+    firstThreadPauseBeforeLock = Setting("KIT_FIRST_THREAD_PAUSES_BEFORE_LOCK");
+    secondThreadPauseBeforeLock = Setting("KIT_SECOND_THREAD_PAUSES_BEFORE_LOCK");
+    failLockAt = Setting("KIT_FAIL_LOCK_AT");
+    failuresMeet = Setting("KIT_FAILURES_MEET");
+    countSleeps = Setting("KIT_COUNT_SLEEPS");
+    if (countSleeps)
+        atexit(TellSleeps);
+}
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t *mutex) {
+    using Lock = int (*)(pthread_mutex_t *);
+    static std::atomic<Lock> real{nullptr};
+    Lock lock = real.load(std::memory_order_relaxed);
+    if (lock == nullptr) {
+        lock = Real<Lock>("pthread_mutex_lock");
+        real.store(lock, std::memory_order_relaxed);
+    }
+    if (failLockAt > 0 && ++locks >= failLockAt)
+        return FailThreadCall();
+    if (firstThreadPauseBeforeLock > 0 || secondThreadPauseBeforeLock > 0) {
+        const int pause = InFirstThread() ? firstThreadPauseBeforeLock : secondThreadPauseBeforeLock;
+        if (pause > 0)
+            usleep(static_cast<useconds_t>(pause));
+    }
+    return lock(mutex);
+}
+
+extern "C" int pthread_cond_wait(pthread_cond_t *condition, pthread_mutex_t *mutex) {
+    using Wait = int (*)(pthread_cond_t *, pthread_mutex_t *);
+    static const Wait real = Real<Wait>("pthread_cond_wait");
+    if (failingThreadCalls)
+        return FailThreadCall();
+    if (failuresMeet)
+        NoteSleptOn(condition);
+    if (countSleeps && InFirstThread())
+        firstThreadSleeps++;
+    return real(condition, mutex);
+}
+
+extern "C" [[noreturn]] void _exit(int status) {
+    using Exit = void (*)(int);
+    static const Exit real = Real<Exit>("_exit");
+    if (Setting("KIT_EXIT_PAUSES"))
+        usleep(static_cast<useconds_t>(Setting("KIT_EXIT_PAUSES")));
+    real(status);
+    __builtin_unreachable();
 }
 
 // No static here that needs a guard on its first use: where the processor
@@ -243,7 +429,7 @@ extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
     }
     const int result = unlock(mutex);
     if (firstThreadPause > 0 || secondThreadPause > 0) {
-        const int pause = syscall(SYS_gettid) == getpid() ? firstThreadPause : secondThreadPause;
+        const int pause = InFirstThread() ? firstThreadPause : secondThreadPause;
         if (pause > 0)
             usleep(static_cast<useconds_t>(pause));
     }

@@ -193,6 +193,15 @@ bool KeepProcessors(int count) {
 
 } // namespace
 
+std::vector<std::string> FaultShimEnvironment(const std::vector<std::string> &faults) {
+    std::vector<std::string> env = faults;
+    env.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
+    // In a sanitizer build the shim is loaded ahead of the sanitizer's
+    // runtime, which would refuse to start.
+    env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    return env;
+}
+
 std::vector<char *> CStrings(const std::vector<std::string> &strings) {
     std::vector<char *> pointers;
     for (const std::string &s : strings)
@@ -285,12 +294,12 @@ Outcome RunProgram(const Invocation &how) {
 
     std::vector<std::string> extraEnv = how.extraEnv;
     if (!how.faults.empty()) {
-        extraEnv.insert(extraEnv.end(), how.faults.begin(), how.faults.end());
-        extraEnv.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
+        const std::vector<std::string> shim = FaultShimEnvironment(how.faults);
+        extraEnv.insert(extraEnv.end(), shim.begin(), shim.end());
     }
-    // In a sanitizer build the fault shim, or stdbuf's library, is loaded
-    // ahead of the sanitizer's runtime, which would refuse to start.
-    if (!how.faults.empty() || how.lineBuffered)
+    // In a sanitizer build stdbuf's library is loaded ahead of the
+    // sanitizer's runtime, which would refuse to start.
+    if (how.lineBuffered)
         extraEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     std::vector<std::string> command = how.argv;
     if (how.lineBuffered) {
@@ -320,12 +329,15 @@ Outcome RunProgram(const Invocation &how) {
         StartChild(how, alarmSeconds, in.get(), out.get(), err.get(), path.c_str(), argv.data(), envp.data());
 
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &wstatus, 0, &usage) < 0) {
         if (errno != EINTR)
-            Throw("waitpid");
+            Throw("wait4");
     }
     Outcome result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     if (how.stdoutPath.empty())
         result.out = ReadAll(out.get());

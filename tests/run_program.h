@@ -40,7 +40,8 @@ struct Outcome {
     int status = -1;  // exit status, or 128 + signal number
     std::string out;  // standard output
     std::string err;  // standard error
-    double seconds = 0;
+    double seconds = 0;     // wall time
+    double cpuSeconds = 0;  // processor time, user and system
 };
 
 // How to start a program on this machine, and its environment: this
@@ -55,6 +56,10 @@ struct Launch {
     std::vector<std::string> env;
 };
 Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv);
+
+// The environment entries that load the fault shim (fault_shim.cpp) into a
+// program with these settings: for PrepareLaunch's extraEnv.
+std::vector<std::string> FaultShimEnvironment(const std::vector<std::string> &faults);
 
 // The strings as the null-terminated array that execve and posix_spawn take.
 std::vector<char *> CStrings(const std::vector<std::string> &strings);

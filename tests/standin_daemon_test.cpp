@@ -21,17 +21,27 @@
 
 namespace {
 
-// The daemon running in the background, its standard output on a pipe.
+// The daemon running in the background, with the fault shim's settings
+// given, its standard output on a pipe or into the file given, and its
+// standard error in a file.
 class RunningDaemon {
 public:
-    RunningDaemon() {
+    explicit RunningDaemon(const std::vector<std::string> &faults = {}, const char *stdoutPath = nullptr) {
+        char errName[] = "/tmp/kit-daemon-err-XXXXXX";
+        errors_ = mkostemp(errName, O_CLOEXEC);
+        unlink(errName);
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
+        if (errors_ < 0 || pipe2(fds, O_CLOEXEC) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        const Launch launch = PrepareLaunch({STANDIN_DAEMON_PATH}, {});
+        if (stdoutPath)
+            posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, errors_, 2);
+        const Launch launch = PrepareLaunch({STANDIN_DAEMON_PATH},
+                                            faults.empty() ? faults : FaultShimEnvironment(faults));
         const std::vector<char *> argv = CStrings(launch.argv);
         const std::vector<char *> envp = CStrings(launch.env);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -46,6 +56,7 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         close(output_);
+        close(errors_);
     }
 
     // The next line of output, or "" when none comes within two seconds.
@@ -56,6 +67,16 @@ public:
         while (poll(&wait, 1, 2000) == 1 && read(output_, &c, 1) == 1 && c != '\n')
             line += c;
         return line;
+    }
+
+    // What the daemon wrote to standard error so far.
+    std::string Errors() const {
+        std::string text;
+        char chunk[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = pread(errors_, chunk, sizeof chunk, at)) > 0; at += n)
+            text.append(chunk, static_cast<size_t>(n));
+        return text;
     }
 
     // Sends `signal` and returns how the daemon ended, or -1 when there is
@@ -79,25 +100,35 @@ public:
 private:
     pid_t pid_ = -1;
     int output_ = -1;
+    int errors_ = -1;
 };
 
-// Sends `payload` to the daemon from a fresh socket; returns the answer.
-std::string Exchange(const std::string &payload, unsigned short *fromPort) {
+// Sends `payload` to the daemon's port at `to` (127.0.0.1 by default) from
+// a fresh socket, up to `tries` times, half a second apart, until an answer
+// comes; returns the answer, or "no answer".
+std::string Exchange(const std::string &payload, unsigned short *fromPort, const char *to = "127.0.0.1",
+                     int tries = 1) {
     const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-    const sockaddr_in daemon = LoopbackAddress(kDaemonPort);
-    sendto(sock, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr *>(&daemon),
-           sizeof daemon);
+    sockaddr_in daemon = LoopbackAddress(kDaemonPort);
+    inet_pton(AF_INET, to, &daemon.sin_addr);
+    std::string answer = "no answer";
+    for (int attempt = 0; attempt < tries && answer == "no answer"; attempt++) {
+        sendto(sock, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr *>(&daemon),
+               sizeof daemon);
+        char received[256];
+        pollfd wait = {sock, POLLIN, 0};
+        if (poll(&wait, 1, tries > 1 ? 500 : 2000) == 1) {
+            const ssize_t n = recv(sock, received, sizeof received, 0);
+            if (n >= 0)
+                answer.assign(received, static_cast<size_t>(n));
+        }
+    }
     sockaddr_in local{};
     socklen_t length = sizeof local;
     getsockname(sock, reinterpret_cast<sockaddr *>(&local), &length);
     *fromPort = ntohs(local.sin_port);
-    char answer[256];
-    pollfd wait = {sock, POLLIN, 0};
-    ssize_t n = -1;
-    if (poll(&wait, 1, 2000) == 1)
-        n = recv(sock, answer, sizeof answer, 0);
     close(sock);
-    return n < 0 ? "no answer" : std::string(answer, static_cast<size_t>(n));
+    return answer;
 }
 
 TEST(StandinDaemon, AnswersReportsAndStops) {
@@ -129,6 +160,50 @@ TEST(StandinDaemon, SaysWhenThePortIsTaken) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("standin-daemon: UDP port 10154 on 127.0.0.1 is already taken"),
               std::string::npos) << run.err;
+}
+
+// The daemon listens on 127.0.0.1 alone, as its first line says: a
+// datagram to another address of the machine, 127.0.0.2 of the loopback
+// here, finds no daemon.
+TEST(StandinDaemon, ListensOnTheLoopbackAddressAlone) {
+    {
+        FakeDaemon probe;
+        REQUIRE_PORT(probe.bound(), probe.error());
+    }
+    RunningDaemon daemon;
+    ASSERT_EQ(daemon.ReadLine(), "listening on 127.0.0.1:10154");
+    unsigned short port = 0;
+    EXPECT_EQ(Exchange("elsewhere", &port, "127.0.0.2"), "no answer");
+    EXPECT_EQ(Exchange("here", &port), "logged 4 bytes");
+    EXPECT_EQ(daemon.Stop(SIGTERM), 0);
+}
+
+// A wait that a signal interrupts is waited again; the daemon serves on.
+TEST(StandinDaemon, WaitsAgainWhenAWaitIsInterrupted) {
+    {
+        FakeDaemon probe;
+        REQUIRE_PORT(probe.bound(), probe.error());
+    }
+    RunningDaemon daemon({"KIT_POLL_EINTR_AT=1"});
+    ASSERT_EQ(daemon.ReadLine(), "listening on 127.0.0.1:10154");
+    unsigned short port = 0;
+    EXPECT_EQ(Exchange("x", &port), "logged 1 bytes");
+    EXPECT_EQ(daemon.Stop(SIGTERM), 0);
+    EXPECT_EQ(daemon.Errors(), "");
+}
+
+// A log that cannot be written does not stop the answers, but the daemon
+// says so, and fails, when it stops.
+TEST(StandinDaemon, ReportsALogThatCouldNotBeWritten) {
+    {
+        FakeDaemon probe;
+        REQUIRE_PORT(probe.bound(), probe.error());
+    }
+    RunningDaemon daemon({}, "/dev/full");
+    unsigned short port = 0;
+    EXPECT_EQ(Exchange("x", &port, "127.0.0.1", 10), "logged 1 bytes");
+    EXPECT_EQ(daemon.Stop(SIGTERM), 1);
+    EXPECT_EQ(daemon.Errors(), "standin-daemon: write error: No space left on device\n");
 }
 
 } // namespace
