@@ -14,13 +14,14 @@
 #   ROUNDS: 7 by default, at least 5
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 rounds=${1:-7}
 other=${2:+$(realpath "$2")}
 [ "$rounds" -ge 5 ] || { echo "bench: at least 5 rounds" >&2; exit 1; }
 
 bash scripts/setup.sh time util-linux
-cmake --preset release >/dev/null
-cmake --build --preset release --target codeprint >/dev/null
+kit_quietly cmake --preset release
+kit_quietly cmake --build --preset release --target codeprint
 names=(codeprint md5sum)
 commands=("$PWD/build/release/codeprint/codeprint" md5sum)
 if [ -n "$other" ]; then

@@ -36,11 +36,11 @@ git archive --format=tar HEAD | tar -C "$tree" -xf -
 chown -R "$kit_build_user" "$work/build"
 
 configure=(cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIT_WARNINGS_AS_ERRORS=ON)
-kit_as_build_user "$tree" "$work" env CPPFLAGS=-D_FORTIFY_SOURCE=2 "${configure[@]}" -B build-experiment-1 >/dev/null
-kit_as_build_user "$tree" "$work" "${configure[@]}" -B build-experiment-2 >/dev/null
+kit_quietly kit_as_build_user "$tree" "$work" env CPPFLAGS=-D_FORTIFY_SOURCE=2 "${configure[@]}" -B build-experiment-1
+kit_quietly kit_as_build_user "$tree" "$work" "${configure[@]}" -B build-experiment-2
 builds=(build-experiment-1 build-experiment-2)
 for build in "${builds[@]}"; do
-    kit_as_build_user "$tree" "$work" cmake --build "$build" >/dev/null
+    kit_quietly kit_as_build_user "$tree" "$work" cmake --build "$build"
 done
 
 failed=0

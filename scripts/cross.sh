@@ -8,7 +8,9 @@
 # emulated x86-64 without AVX2 (amd64-without-avx2). Then checks that
 # codeprint prints the same fingerprints there as here, on the sample
 # files, random inputs and a corpus of real source. The test that pushes
-# half a gigabyte through a pipe is left out (label large).
+# half a gigabyte through a pipe is left out (label large). The random
+# inputs come from a seed that the run prints (KIT_CROSS_SEED sets it), and
+# stay where the run fails.
 # Usage: scripts/cross.sh [TARGET...]   (all of them by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,14 +29,26 @@ done
 bash scripts/setup.sh "${packages[@]}"
 
 # The native build supplies the reference fingerprints.
-cmake --preset release >/dev/null
-cmake --build --preset release --target codeprint >/dev/null
+kit_quietly cmake --preset release
+kit_quietly cmake --build --preset release --target codeprint random-bytes
 
+# Random inputs from a seed, printed, so that a mismatch can be replayed;
+# the inputs are kept where the run fails.
+seed=${KIT_CROSS_SEED:-$((RANDOM * 32768 + RANDOM))}
+echo "cross: random inputs from seed $seed (KIT_CROSS_SEED=$seed makes the same ones)"
 inputs=$(mktemp -d)
-trap 'rm -rf "$inputs"' EXIT
+keep_inputs_on_failure() {
+    local status=$?
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$inputs"
+    else
+        echo "cross: the inputs are kept in $inputs (seed $seed)" >&2
+    fi
+}
+trap keep_inputs_on_failure EXIT
 cp samples/*.c "$inputs/"
 for size in 0 1 63 64 65 4096 100000 1000000; do
-    head -c "$size" /dev/urandom > "$inputs/random-$size"
+    build/release/tests/random-bytes "$((seed + size))" "$size" > "$inputs/random-$size"
 done
 find /usr/include -maxdepth 2 -name '*.h' -print0 | LC_ALL=C sort -z | xargs -0 cat > "$inputs/headers"
 
@@ -63,8 +77,8 @@ compare_fingerprints() {
 leg() {
     local target=$1 build=build/cross-$1 sysroot native program first
     echo "== $target: build"
-    if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIT_WARNINGS_AS_ERRORS=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$target.cmake" >/dev/null; then
+    if ! kit_quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIT_WARNINGS_AS_ERRORS=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$target.cmake"; then
         fail "$target" "configuring failed"
         return
     fi

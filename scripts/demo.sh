@@ -7,8 +7,8 @@ source scripts/lib.sh
 
 # iproute2 brings up the loopback of a network namespace of its own.
 bash scripts/setup.sh iproute2
-cmake --preset release >/dev/null
-cmake --build --preset release --target freshtag codeprint client standin-daemon >/dev/null
+kit_quietly cmake --preset release
+kit_quietly cmake --build --preset release --target freshtag codeprint client standin-daemon
 bin=build/release
 
 echo "== freshtag: a fresh random identifier"

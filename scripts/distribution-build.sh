@@ -27,6 +27,7 @@ bash scripts/setup.sh dpkg-dev debhelper eatmydata piuparts debootstrap passwd u
 kit_make_build_user
 
 version=$(kit_version)
+[ -n "$version" ] || { echo "distribution-build: no version in CMakeLists.txt" >&2; exit 1; }
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 architecture=$(dpkg --print-architecture)
 work=$(mktemp -d /tmp/kit-distribution-build.XXXXXX)
@@ -36,7 +37,7 @@ trap 'rm -rf "$work"' EXIT
 # source_tree FOLDER: a fresh source tree in FOLDER, the build user's.
 source_tree() {
     local tree
-    tree=$(kit_debian_tree "$1" "$suite")
+    tree=$(kit_debian_tree "$1" "$suite") || return 1
     chown -R "$kit_build_user" "$1"
     echo "$tree"
 }
@@ -44,7 +45,7 @@ source_tree() {
 # Without the tests: sbuild runs them.
 first=$work/build/reproducible-path
 start=$SECONDS
-tree=$(source_tree "$first")
+tree=$(source_tree "$first") || { echo "distribution-build: no source tree could be made" >&2; exit 1; }
 DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$tree" >/dev/null
 kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS=nocheck eatmydata dpkg-buildpackage -us -uc -b
 deb=$first/codeprint-kit_$version-1_$architecture.deb
@@ -62,7 +63,7 @@ echo "distribution-build: piuparts installed and purged the package cleanly in $
 # package, to the byte.
 second=$work/elsewhere/build-experiment-2
 start=$SECONDS
-tree=$(source_tree "$second")
+tree=$(source_tree "$second") || { echo "distribution-build: no source tree could be made" >&2; exit 1; }
 kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS=nocheck LC_ALL=C TZ=Pacific/Auckland \
     sh -c 'umask 0002 && exec eatmydata dpkg-buildpackage -us -uc -b'
 if ! cmp "$deb" "$second/$(basename "$deb")"; then
@@ -73,7 +74,7 @@ echo "distribution-build: a second build, elsewhere and otherwise, gave the same
 
 start=$SECONDS
 cross=$work/cross
-tree=$(source_tree "$cross")
+tree=$(source_tree "$cross") || { echo "distribution-build: no source tree could be made" >&2; exit 1; }
 dpkg --add-architecture arm64
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends crossbuild-essential-arm64 >/dev/null

@@ -5,11 +5,12 @@
 # Usage: scripts/fuzz.sh [seconds]   (60 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 seconds=${1:-60}
 
 # The runtime of the default clang, whichever version that is on this release.
 bash scripts/setup.sh clang libclang-rt-dev
-cmake --preset fuzz >/dev/null
+kit_quietly cmake --preset fuzz
 cmake --build --preset fuzz --target codeprint_fuzz
 
 found=$(mktemp -d)

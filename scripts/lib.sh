@@ -1,10 +1,33 @@
 # SPDX-License-Identifier: MIT
-# What the kit's scripts share: the version, the normal user that builds,
-# the stand-in daemon and the wait for it, a loopback of one's own, this
-# machine's Debian mirror. Sourced, never run; every name starts with kit_.
+# What the kit's scripts share: the version, a quiet build that shows its
+# output when it fails, the normal user that builds, the stand-in daemon
+# and the wait for it, a loopback of one's own, this machine's Debian
+# mirror. Sourced, never run; every name starts with kit_.
+#
+# A command substitution keeps errexit (bash clears it there otherwise),
+# so that a failure inside $(...) stops the script. The functions below do
+# not count on it: each returns non-zero when a step fails, and callers
+# check what $(...) returns.
+shopt -s inherit_errexit
 
 # The tree that the functions below read: the one that holds this file.
 kit_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# kit_quietly COMMAND...: runs COMMAND with its output put aside, and shows
+# that output on standard error when it fails, so that a build says nothing
+# when it succeeds and the compiler's own words when it does not (Ninja
+# prints them on standard output).
+kit_quietly() {
+    local log status=0
+    log=$(mktemp) || return 1
+    "$@" > "$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        cat "$log" >&2
+        echo "failed with status $status: $*" >&2
+    fi
+    rm -f "$log"
+    return "$status"
+}
 
 # kit_version: the version that project() in CMakeLists.txt sets.
 kit_version() {
@@ -42,9 +65,9 @@ kit_as_build_user() {
 # kit_build_standin_daemon FOLDER: builds the stand-in log daemon alone in
 # FOLDER and prints the program's path.
 kit_build_standin_daemon() {
-    cmake -S "$kit_root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$1" --target standin-daemon >/dev/null
-    echo "$1/standin-daemon/standin-daemon"
+    kit_quietly cmake -S "$kit_root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+        kit_quietly cmake --build "$1" --target standin-daemon &&
+        echo "$1/standin-daemon/standin-daemon"
 }
 
 # kit_wait_for_daemon LOG PID [SECONDS]: waits until the stand-in daemon
@@ -91,7 +114,7 @@ kit_start_daemon() {
 # port, that stays, and it says so: a program is on the port either way.
 kit_daemon_on_the_port() {
     local standin status=0
-    standin=$(kit_build_standin_daemon "$1/host")
+    standin=$(kit_build_standin_daemon "$1/host") || return 1
     kit_start_daemon "$standin" "$1" || status=$?
     [ "$status" -ne 2 ] || echo "something else already holds UDP 127.0.0.1:10154 here; it stays on the port"
     [ "$status" -ne 1 ]
@@ -140,15 +163,16 @@ kit_first_instruction() {
 # DISTRIBUTION (trixie, unstable, ...). Prints the tree's path.
 kit_debian_tree() {
     local folder=$1 distribution=$2 version tree maintainer
-    version=$(kit_version)
+    version=$(kit_version) && [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; return 1; }
     tree=$folder/codeprint-kit-$version
-    mkdir -p "$folder"
-    bash "$kit_root/scripts/upstream-tarball.sh" "$folder" >/dev/null
-    tar -C "$folder" -xzf "$folder/codeprint-kit_$version.orig.tar.gz"
-    cp -r "$kit_root/packaging/debian" "$tree/debian"
-    cp "$kit_root/packaging/copyright" "$tree/debian/copyright"
+    mkdir -p "$folder" &&
+        bash "$kit_root/scripts/upstream-tarball.sh" "$folder" >/dev/null &&
+        tar -C "$folder" -xzf "$folder/codeprint-kit_$version.orig.tar.gz" &&
+        cp -r "$kit_root/packaging/debian" "$tree/debian" &&
+        cp "$kit_root/packaging/copyright" "$tree/debian/copyright" || return 1
     maintainer=$(sed -n 's/^Maintainer: //p' "$kit_root/packaging/debian/control")
+    [ -n "$maintainer" ] || { echo "no Maintainer in packaging/debian/control" >&2; return 1; }
     bash "$kit_root/packaging/news-to-changelog.sh" "$kit_root/NEWS.md" codeprint-kit "$maintainer" 1 \
-        "$distribution" > "$tree/debian/changelog"
+        "$distribution" > "$tree/debian/changelog" || return 1
     echo "$tree"
 }

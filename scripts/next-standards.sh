@@ -8,6 +8,7 @@
 # Usage: scripts/next-standards.sh [STANDARD...]   (20 and 23 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 standards=("$@")
 [ ${#standards[@]} -gt 0 ] || standards=(20 23)
 bash scripts/setup.sh clang
@@ -17,11 +18,10 @@ for compiler in g++ clang++; do
     for standard in "${standards[@]}"; do
         build=build/c++$standard-$compiler
         echo "== $compiler -std=c++$standard"
-        if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" \
-            -DCMAKE_CXX_STANDARD="$standard" -DKIT_WARNINGS_AS_ERRORS=ON >/dev/null ||
-            ! cmake --build "$build" >/dev/null; then
+        if ! kit_quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_STANDARD="$standard" -DKIT_WARNINGS_AS_ERRORS=ON ||
+            ! kit_quietly cmake --build "$build"; then
             echo "FAIL: $compiler -std=c++$standard" >&2
-            cmake --build "$build" 2>&1 | grep -E 'error|warning' | head -n 20 >&2 || true
             failed+=("$compiler/c++$standard")
         fi
     done

@@ -33,6 +33,7 @@ bash scripts/setup.sh sbuild mmdebstrap autopkgtest uidmap dpkg-dev passwd util-
 kit_make_build_user
 suite=trixie
 version=$(kit_version)
+[ -n "$version" ] || { echo "sbuild: no version in CMakeLists.txt" >&2; exit 1; }
 architecture=$(dpkg --print-architecture)
 mirror=$(kit_host_mirror)
 [ -n "$mirror" ] || { echo "sbuild: no Debian mirror in this machine's apt sources" >&2; exit 1; }
@@ -44,7 +45,7 @@ trap 'kit_stop_daemon; rm -rf "$work"' EXIT
 # A program on the port, as on the machine that runs the log daemon.
 kit_daemon_on_the_port "$work"
 
-tree=$(kit_debian_tree "$work/source" "$suite")
+tree=$(kit_debian_tree "$work/source" "$suite") || { echo "sbuild: no Debian source tree could be made" >&2; exit 1; }
 chown -R "$kit_build_user" "$work/source"
 mkdir "$work/build" "$work/roots"
 chown "$kit_build_user" "$work/build" "$work/roots"

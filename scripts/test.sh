@@ -5,10 +5,11 @@
 # tsan; any further arguments go to ctest (for example -R Codeprint).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 preset=${1:-release}
 shift $(($# > 0 ? 1 : 0))
 
 if [ "$preset" = clang ]; then bash scripts/setup.sh clang; else bash scripts/setup.sh; fi
-cmake --preset "$preset" >/dev/null
+kit_quietly cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset" --output-on-failure "$@"

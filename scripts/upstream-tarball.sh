@@ -16,19 +16,26 @@ output=$(realpath "$1")
 kit_root=$(realpath "${2:-$kit_root}")
 cd "$kit_root"
 version=$(kit_version)
+[ -n "$version" ] || { echo "upstream-tarball: no version in $kit_root/CMakeLists.txt" >&2; exit 1; }
 date=$(kit_release_time "$version")
 [ -n "$date" ] || { echo "upstream-tarball: NEWS.md has no release $version" >&2; exit 1; }
 
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
+# git lists the files only where the tree is the top of a git work tree of
+# its own: a tree that lies untracked inside another one (a packaging
+# repository, a home folder kept in git) is packed as a tree without git.
 # tar keeps a list's order (--sort=name sorts only what it finds in
 # folders itself), and find lists in whatever order the file system keeps.
-if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
+if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$kit_root" ]; then
     git ls-files -z
 else
     find . -path ./.git -prune -o -path './build' -prune -o -path './build-*' -prune -o -path ./debian -prune \
         -o ! -type d -printf '%P\0'
 fi | LC_ALL=C sort -z > "$list"
+# Whatever lists the files, a tree without its own build file is no kit.
+grep -qzx CMakeLists.txt "$list" ||
+    { echo "upstream-tarball: no CMakeLists.txt among the files to pack in $kit_root" >&2; exit 1; }
 tarball=$output/codeprint-kit_$version.orig.tar.gz
 tar --create --null --verbatim-files-from --files-from="$list" --format=gnu \
     --owner=0 --group=0 --numeric-owner --mode='u=rwX,go=rX' --mtime="$date UTC" \

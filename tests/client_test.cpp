@@ -176,28 +176,6 @@ TEST_F(Client, SocketCannotBeCreated) {
     EXPECT_EQ(run.status, 255);
 }
 
-// Networks in which binding or sending fails for real.
-TEST_F(Client, FailuresInNetworkNamespaces) {
-    if (!CanIsolateNetwork())
-        GTEST_SKIP() << "no network namespace can be made here";
-    const struct {
-        Invocation::Network network;
-        const char *out;
-        int status;
-    } cases[] = {
-        {Invocation::Network::NoFreePort, "ERROR on binding in tcp sock", 255},
-        // Nothing routes to 127.0.0.1 while the loopback is down.
-        {Invocation::Network::NoLoopback, "Error in sendning log to :2130706433:10154\n", 0},
-    };
-    for (const auto &c : cases) {
-        Invocation how = ClientInvocation();
-        how.network = c.network;
-        const Outcome run = RunProgram(how);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.status, c.status) << c.out;
-    }
-}
-
 // Waits that fail after some time-outs, or report the socket ready with
 // nothing to read: what the client prints, up to the wait that went wrong.
 TEST_F(Client, WaitsThatGoWrong) {

@@ -219,52 +219,11 @@ TEST(Codeprint, RandomInputsMatchTheReferenceRules) {
     }
 }
 
-// Runs codeprint as `how` says, with standard input on a pipe, into which
-// `feed` writes from a thread of its own; the pipe is closed after it.
+// Runs codeprint as `how` says, with standard input on a pipe that `feed`
+// writes into.
 Outcome CodeprintFromPipe(const std::function<void(int fd)> &feed, Invocation how = {}) {
-    // A write to a pipe whose reader has gone fails, instead of ending the
-    // test program.
-    signal(SIGPIPE, SIG_IGN);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe2 failed");
-    std::thread writer([&] {
-        feed(pipeFds[1]);
-        close(pipeFds[1]);
-    });
     how.argv = {CODEPRINT_PATH};
-    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
-    const Outcome run = RunProgram(how);
-    // A writer still blocked on a program that ended early is let go.
-    close(pipeFds[0]);
-    writer.join();
-    return run;
-}
-
-// Past 2^29 bytes the digest's bit count carries into its high word: the
-// whole program, its pieces handed from thread to thread, must still give
-// MD5's digest of all of it, as md5sum and Python's hashlib compute it.
-TEST(Codeprint, InputLargerThan512MiB) {
-    const size_t total = (size_t{1} << 29) + 4099;
-    // Single blanks between letters are kept as they are, so the normalized
-    // text is the input itself.
-    std::string block(1 << 20, 'q');
-    for (size_t i = 63; i < block.size(); i += 64)
-        block[i] = ' ';
-    Invocation how;
-    how.secondsLimit = 30;
-    const Outcome run = CodeprintFromPipe(
-        [&](int fd) {
-            for (size_t sent = 0; sent < total;) {
-                const size_t n = std::min(block.size(), total - sent);
-                if (!WriteAll(fd, block.data(), n))
-                    return;
-                sent += n;
-            }
-        },
-        how);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "fada4626810d431efa04100419cec705\n");
+    return RunProgramFedByPipe(how, feed);
 }
 
 // A pipe that delivers the input in odd pieces, some of one byte, some

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <thread>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -250,6 +251,23 @@ Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std
     }
     launch.argv.insert(launch.argv.end(), argv.begin(), argv.end());
     return launch;
+}
+
+Outcome RunProgramFedByPipe(Invocation how, const std::function<void(int fd)> &feed) {
+    signal(SIGPIPE, SIG_IGN);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        Throw("pipe2");
+    std::thread writer([&] {
+        feed(pipeFds[1]);
+        close(pipeFds[1]);
+    });
+    how.stdinPath = "/dev/fd/" + std::to_string(pipeFds[0]);
+    const Outcome run = RunProgram(how);
+    // A writer still blocked on a program that ended early is let go.
+    close(pipeFds[0]);
+    writer.join();
+    return run;
 }
 
 bool RunsUnderEmulator() {

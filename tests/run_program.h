@@ -4,6 +4,7 @@
 #ifndef KIT_TESTS_RUN_PROGRAM_H
 #define KIT_TESTS_RUN_PROGRAM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ std::string BaseName(const std::string &path);
 
 // Status 126 means that the limits or the namespace could not be set up.
 Outcome RunProgram(const Invocation &how);
+
+// RunProgram with standard input on a pipe, into which `feed` writes from a
+// thread of its own; the pipe is closed after it. A write to the pipe once
+// the program has gone fails rather than end the test program.
+Outcome RunProgramFedByPipe(Invocation how, const std::function<void(int fd)> &feed);
 
 // Whether the programs under test run under an emulator (a cross build).
 bool RunsUnderEmulator();

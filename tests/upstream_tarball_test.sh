@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # One version, one upstream tarball: scripts/upstream-tarball.sh gives the
-# same bytes from a clone, from an exported tree (git archive) and from a
-# copy of the export made file by file in reverse order, with another umask
-# and time zone. Without git (a tree unpacked from a tarball), the tree
-# itself stands for the export. The script is this tree's own, whichever
-# tree it packs.
+# same bytes from a clone, from an exported tree (git archive), from a copy
+# of the export made file by file in reverse order, with another umask and
+# time zone, and from an export that lies untracked inside another git work
+# tree. Without git (a tree unpacked from a tarball), the tree itself stands
+# for the export. The script is this tree's own, whichever tree it packs.
 # Usage: upstream_tarball_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -37,14 +37,28 @@ copy=$work/copy
         done
 )
 trees+=("$copy")
-
+masks=(022 022 077)
 zones=(UTC Pacific/Auckland America/Los_Angeles)
+
+# The export inside a git work tree that tracks something else: git would
+# list none of its files there.
+if command -v git >/dev/null; then
+    outer=$work/outer
+    git init --quiet "$outer"
+    echo other > "$outer/other"
+    git -C "$outer" add other
+    git -C "$outer" -c user.name=test -c user.email=test@localhost commit --quiet -m other
+    mkdir "$outer/sub"
+    cp -a "$export_tree/." "$outer/sub/"
+    trees+=("$outer/sub")
+    masks+=(022)
+    zones+=(Europe/Berlin)
+fi
+
 sums=()
 for i in "${!trees[@]}"; do
     mkdir "$work/out-$i"
-    mask=022
-    [ "$i" -lt 2 ] || mask=077
-    (umask "$mask" && TZ=${zones[$i]} bash "$source_dir/scripts/upstream-tarball.sh" "$work/out-$i" "${trees[$i]}" >/dev/null)
+    (umask "${masks[$i]}" && TZ=${zones[$i]} bash "$source_dir/scripts/upstream-tarball.sh" "$work/out-$i" "${trees[$i]}" >/dev/null)
     sums+=("$(sha256sum "$work"/out-"$i"/*.orig.tar.gz | cut -d' ' -f1)")
 done
 failures=0
