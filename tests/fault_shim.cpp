@@ -377,21 +377,40 @@ __attribute__((constructor)) static void ReadPauses() {
         atexit(TellSleeps);
 }
 
+namespace {
+
+// The real function behind a mutex call, looked up at its first use. No
+// static here that needs a guard on its first use: where the processor
+// lacks atomic instructions (armel), the C++ library guards such a static
+// with a mutex, whose calls would come back here.
+template <typename Function>
+Function RealMutexCall(std::atomic<Function> &real, const char *name) {
+    Function function = real.load(std::memory_order_relaxed);
+    if (function == nullptr) {
+        function = Real<Function>(name);
+        real.store(function, std::memory_order_relaxed);
+    }
+    return function;
+}
+
+// Sleeps for the pause that the settings give this thread, if any.
+void PauseThisThread(int inFirstThread, int inOtherThreads) {
+    if (inFirstThread == 0 && inOtherThreads == 0)
+        return;
+    const int pause = InFirstThread() ? inFirstThread : inOtherThreads;
+    if (pause > 0)
+        usleep(static_cast<useconds_t>(pause));
+}
+
+} // namespace
+
 extern "C" int pthread_mutex_lock(pthread_mutex_t *mutex) {
     using Lock = int (*)(pthread_mutex_t *);
     static std::atomic<Lock> real{nullptr};
-    Lock lock = real.load(std::memory_order_relaxed);
-    if (lock == nullptr) {
-        lock = Real<Lock>("pthread_mutex_lock");
-        real.store(lock, std::memory_order_relaxed);
-    }
+    const Lock lock = RealMutexCall(real, "pthread_mutex_lock");
     if (failLockAt > 0 && ++locks >= failLockAt)
         return FailThreadCall();
-    if (firstThreadPauseBeforeLock > 0 || secondThreadPauseBeforeLock > 0) {
-        const int pause = InFirstThread() ? firstThreadPauseBeforeLock : secondThreadPauseBeforeLock;
-        if (pause > 0)
-            usleep(static_cast<useconds_t>(pause));
-    }
+    PauseThisThread(firstThreadPauseBeforeLock, secondThreadPauseBeforeLock);
     return lock(mutex);
 }
 
@@ -416,23 +435,11 @@ extern "C" [[noreturn]] void _exit(int status) {
     __builtin_unreachable();
 }
 
-// No static here that needs a guard on its first use: where the processor
-// lacks atomic instructions (armel), the C++ library guards such a static
-// with a mutex, whose unlock would come back here.
 extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
     using Unlock = int (*)(pthread_mutex_t *);
     static std::atomic<Unlock> real{nullptr};
-    Unlock unlock = real.load(std::memory_order_relaxed);
-    if (unlock == nullptr) {
-        unlock = Real<Unlock>("pthread_mutex_unlock");
-        real.store(unlock, std::memory_order_relaxed);
-    }
-    const int result = unlock(mutex);
-    if (firstThreadPause > 0 || secondThreadPause > 0) {
-        const int pause = InFirstThread() ? firstThreadPause : secondThreadPause;
-        if (pause > 0)
-            usleep(static_cast<useconds_t>(pause));
-    }
+    const int result = RealMutexCall(real, "pthread_mutex_unlock")(mutex);
+    PauseThisThread(firstThreadPause, secondThreadPause);
     return result;
 }
 
