@@ -1,85 +1,46 @@
 // SPDX-License-Identifier: MIT
-// One ring of text buffers between the normalizing thread, which fills
-// buffer `handedOver % kBuffers` while fewer than kBuffers pieces wait, and
-// the digest thread, which empties them in the same order; one mutex, and a
-// condition variable for each thread to sleep on. On one thread the same
-// calls digest each piece as soon as it is handed over, in the one text
-// buffer.
+// One ring of text buffers between the thread that normalizes and hands
+// text over, which fills buffer `handedOver % kPipelineBuffers` while fewer
+// than kPipelineBuffers pieces wait, and the digest thread, which empties
+// them in the same order; one mutex, and a condition variable for each
+// thread to sleep on. On one thread the same calls digest each piece as
+// soon as it is handed over, in the one text buffer.
 //
-// As in pigz's yarn, every thread call is checked, and one that fails ends
-// the run with a message naming it: a failed lock or wait must never turn
-// into a hang or a wrong fingerprint.
+// Every thread call is checked (checked_threads.h): a failed lock or wait
+// must never turn into a hang or a wrong fingerprint.
 #include "digest_pipeline.h"
 
+#include "checked_threads.h"
 #include "fail.h"
-#include "md5.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
 
+namespace codeprint {
 namespace {
-
-using codeprint::MD5_CTX;
-using kit::Fail;
-
-constexpr int kBuffers = 8;
-unsigned char text[kBuffers][kTextCapacity];
-std::size_t textLength[kBuffers];
-
-MD5_CTX context;
 
 // How long a thread that waits for the other looks out for its news before
 // it goes to sleep (see WaitUntil).
 constexpr std::int64_t kLookOutNanoseconds = 200 * 1000;
 
-// Shared by the two threads, under `mutex`. POSIX threads rather than the
-// C++ library's keep the program free of libstdc++, and so small.
-pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t textWaits = PTHREAD_COND_INITIALIZER;   // the digest thread sleeps here
-pthread_cond_t bufferFreed = PTHREAD_COND_INITIALIZER; // the normalizing thread sleeps here
-// Counts the changes announced: bumped under the mutex, and read without it
-// by a thread that looks out for a change.
-std::atomic<unsigned> changes{0};
-std::uint64_t handedOver = 0;  // pieces of text handed to the digest thread
-std::uint64_t digested = 0;    // of those, the pieces that it has digested
-bool textEnded = false;        // no piece of text will follow
-
-// Only the normalizing thread uses these.
-pthread_t digester;
-bool threaded = false;
-
-// Thread calls return their error number instead of setting errno.
-void Check(int error, const char *call) {
-    if (error != 0)
-        Fail(call, error);
-}
-
-void Lock() { Check(pthread_mutex_lock(&mutex), "pthread_mutex_lock"); }
-void Unlock() { Check(pthread_mutex_unlock(&mutex), "pthread_mutex_unlock"); }
-void Wake(pthread_cond_t &sleeper) { Check(pthread_cond_signal(&sleeper), "pthread_cond_signal"); }
-void Sleep(pthread_cond_t &on) { Check(pthread_cond_wait(&on, &mutex), "pthread_cond_wait"); }
-
 std::int64_t MonotonicNanoseconds() {
     timespec now;
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        Fail("clock_gettime", errno);
+        kit::Fail("clock_gettime", errno);
     return std::int64_t{now.tv_sec} * 1000 * 1000 * 1000 + now.tv_nsec;
 }
 
-unsigned ChangesSoFar() { return changes.load(std::memory_order_relaxed); }
+unsigned ChangesSoFar(const DigestPipeline &p) { return p.changes.load(std::memory_order_relaxed); }
 
 // Lets go of the mutex, and returns the count of changes as it was while
 // the mutex was held: a change announced once it is let go then counts as
 // news, so that a thread that waits for news cannot sleep through the last
 // one. Read after the unlock, that change could be taken for old.
-unsigned UnlockNotingChanges() {
-    const unsigned seen = ChangesSoFar();
-    Unlock();
+unsigned UnlockNotingChanges(DigestPipeline &p) {
+    const unsigned seen = ChangesSoFar(p);
+    kit::Unlock(p.mutex);
     return seen;
 }
 
@@ -87,9 +48,9 @@ unsigned UnlockNotingChanges() {
 // thread's next change often comes sooner than a sleeping processor wakes
 // up again, above all in a virtual machine; yielding meanwhile leaves the
 // processor to any other program that needs it.
-void LookOut(unsigned seen) {
+void LookOut(const DigestPipeline &p, unsigned seen) {
     const std::int64_t deadline = MonotonicNanoseconds() + kLookOutNanoseconds;
-    while (ChangesSoFar() == seen && MonotonicNanoseconds() < deadline)
+    while (ChangesSoFar(p) == seen && MonotonicNanoseconds() < deadline)
         sched_yield();
 }
 
@@ -99,13 +60,13 @@ void LookOut(unsigned seen) {
 // thread that sleeps on the condition variable of the change once the
 // change makes what it waits for hold.
 template <typename Ready>
-void WaitUntil(pthread_cond_t &sleepOn, Ready ready) {
+void WaitUntil(DigestPipeline &p, pthread_cond_t &sleepOn, Ready ready) {
     while (!ready()) {
-        const unsigned seen = UnlockNotingChanges();
-        LookOut(seen);
-        Lock();
-        while (ChangesSoFar() == seen)
-            Sleep(sleepOn);
+        const unsigned seen = UnlockNotingChanges(p);
+        LookOut(p, seen);
+        kit::Lock(p.mutex);
+        while (ChangesSoFar(p) == seen)
+            kit::Sleep(sleepOn, p.mutex);
     }
 }
 
@@ -116,104 +77,109 @@ void WaitUntil(pthread_cond_t &sleepOn, Ready ready) {
 // changes is bumped under the mutex too, before it is let go: a waiter that
 // the wake-up reaches then always finds it new.
 template <typename Change, typename WorthWaking>
-void ChangeAndAnnounce(pthread_cond_t &wakeUp, Change change, WorthWaking worthWaking) {
-    Lock();
+void ChangeAndAnnounce(DigestPipeline &p, pthread_cond_t &wakeUp, Change change, WorthWaking worthWaking) {
+    kit::Lock(p.mutex);
     change();
-    changes.fetch_add(1, std::memory_order_relaxed);
+    p.changes.fetch_add(1, std::memory_order_relaxed);
     if (worthWaking())
-        Wake(wakeUp);
-    Unlock();
+        kit::Wake(wakeUp);
+    kit::Unlock(p.mutex);
 }
 
 bool Always() { return true; }
 
-// The normalizing thread waits only with every buffer full, until half of
-// them are free (WaitForTextBuffer): woken only then, it sleeps once for
-// several buffers rather than once for each.
-bool HalfTheBuffersFree() { return handedOver - digested == kBuffers / 2; }
-
-void HandOver(std::size_t length) {
+void HandOver(DigestPipeline &p, std::size_t length) {
     ChangeAndAnnounce(
-        textWaits,
+        p, p.textWaits,
         [&] {
-            textLength[handedOver % kBuffers] = length;
-            handedOver++;
+            p.textLength[p.handedOver % kPipelineBuffers] = length;
+            p.handedOver++;
         },
         Always);
 }
 
-void MarkDigested() {
-    ChangeAndAnnounce(bufferFreed, [] { digested++; }, HalfTheBuffersFree);
+// The handing thread waits only with every buffer full, until half of them
+// are free (WaitForTextBuffer): woken only then, it sleeps once for several
+// buffers rather than once for each.
+void MarkDigested(DigestPipeline &p) {
+    ChangeAndAnnounce(
+        p, p.bufferFreed, [&] { p.digested++; },
+        [&] { return p.handedOver - p.digested == kPipelineBuffers / 2; });
 }
 
-void EndText() {
-    ChangeAndAnnounce(textWaits, [] { textEnded = true; }, Always);
+void EndText(DigestPipeline &p) {
+    ChangeAndAnnounce(p, p.textWaits, [&] { p.textEnded = true; }, Always);
 }
 
 // The buffer of the next piece to digest, once one is handed over; null
 // once the text has ended and every piece is digested.
-const unsigned char *NextPiece(std::size_t &length) {
-    Lock();
-    WaitUntil(textWaits, [] { return digested != handedOver || textEnded; });
+const unsigned char *NextPiece(DigestPipeline &p, std::size_t &length) {
+    kit::Lock(p.mutex);
+    WaitUntil(p, p.textWaits, [&] { return p.digested != p.handedOver || p.textEnded; });
     const unsigned char *piece = nullptr;
-    if (digested != handedOver) {
-        piece = text[digested % kBuffers];
-        length = textLength[digested % kBuffers];
+    if (p.digested != p.handedOver) {
+        piece = p.text[p.digested % kPipelineBuffers];
+        length = p.textLength[p.digested % kPipelineBuffers];
     }
-    Unlock();
+    kit::Unlock(p.mutex);
     return piece;
 }
 
-// A buffer is free for the normalizing thread again only once its piece is
+// A buffer is free for the handing thread again only once its piece is
 // digested: it is marked so after MD5Update, never before.
-void *DigestWhatIsHandedOver(void *) {
+void *DigestWhatIsHandedOver(void *pipeline) {
+    DigestPipeline &p = *static_cast<DigestPipeline *>(pipeline);
     std::size_t length;
-    while (const unsigned char *piece = NextPiece(length)) {
-        codeprint::MD5Update(&context, piece, static_cast<std::uint32_t>(length));
-        MarkDigested();
+    while (const unsigned char *piece = NextPiece(p, length)) {
+        MD5Update(&p.context, piece, static_cast<std::uint32_t>(length));
+        MarkDigested(p);
     }
     return nullptr;
 }
 
 } // namespace
 
-void StartDigest() {
-    codeprint::MD5Init(&context);
+void StartDigest(DigestPipeline &p) {
+    MD5Init(&p.context);
+    p.handedOver = p.digested = 0;
+    p.textEnded = false;
 }
 
-unsigned char *WaitForTextBuffer() {
-    if (!threaded)
-        return text[0];
-    Lock();
+unsigned char *WaitForTextBuffer(DigestPipeline &p) {
+    if (!p.threaded)
+        return p.text[0];
+    kit::Lock(p.mutex);
     // With every buffer waiting, wait until half of them are free: a
     // digest slower than the normalizing then wakes this thread once for
     // several buffers, not for each (MarkDigested).
-    if (handedOver - digested == kBuffers)
-        WaitUntil(bufferFreed, [] { return handedOver - digested <= kBuffers / 2; });
-    unsigned char *buffer = text[handedOver % kBuffers];
-    Unlock();
+    if (p.handedOver - p.digested == kPipelineBuffers)
+        WaitUntil(p, p.bufferFreed, [&] { return p.handedOver - p.digested <= kPipelineBuffers / 2; });
+    unsigned char *buffer = p.text[p.handedOver % kPipelineBuffers];
+    kit::Unlock(p.mutex);
     return buffer;
 }
 
-void DigestText(std::size_t length) {
-    if (!threaded) {
-        codeprint::MD5Update(&context, text[0], static_cast<std::uint32_t>(length));
+void DigestText(DigestPipeline &p, std::size_t length) {
+    if (!p.threaded) {
+        MD5Update(&p.context, p.text[0], static_cast<std::uint32_t>(length));
         return;
     }
-    HandOver(length);
+    HandOver(p, length);
 }
 
-bool StartDigestThread() {
-    if (!threaded)
-        threaded = pthread_create(&digester, nullptr, DigestWhatIsHandedOver, nullptr) == 0;
-    return threaded;
+bool StartDigestThread(DigestPipeline &p) {
+    if (!p.threaded)
+        p.threaded = kit::StartThread(p.digester, DigestWhatIsHandedOver, &p);
+    return p.threaded;
 }
 
-void FinishDigest(unsigned char digest[16]) {
-    if (threaded) {
-        EndText();
-        Check(pthread_join(digester, nullptr), "pthread_join");
-        threaded = false;
+void FinishDigest(DigestPipeline &p, unsigned char digest[16]) {
+    if (p.threaded) {
+        EndText(p);
+        kit::Join(p.digester);
+        p.threaded = false;
     }
-    codeprint::MD5Final(digest, &context);
+    MD5Final(digest, &p.context);
 }
+
+} // namespace codeprint
