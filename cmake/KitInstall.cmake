@@ -13,7 +13,7 @@ set(KIT_PROGRAM_PREFIX "kit-" CACHE STRING
     "Put in front of the names of the installed programs and their manual pages")
 
 # Each program's installed name, for the manual pages (@KIT_CLIENT@, ...).
-foreach(kit_program IN ITEMS freshtag codeprint client)
+foreach(kit_program IN ITEMS freshtag codeprint codeprintsum client)
     string(TOUPPER ${kit_program} kit_upper)
     set(KIT_${kit_upper} ${KIT_PROGRAM_PREFIX}${kit_program})
 endforeach()

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// --check: each list read line by line as it comes, each properly
+// formatted line's file fingerprinted and compared, in the order of the
+// list, with md5sum's words: "name: OK", "name: FAILED", "name: FAILED open
+// or read", and after each list, on standard error, the warnings that
+// count what went wrong.
+#include "modes.h"
+
+#include "file_name_escapes.h"
+#include "file_names.h"
+#include "job_ring.h"
+#include "line_output.h"
+#include "quote.h"
+#include "record_reader.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace codeprintsum {
+namespace {
+
+Verbosity verbosity = Verbosity::Plain;
+bool ignoreMissing = false;
+
+// What the lines of the list being checked came to; the printer counts the
+// files, the reader of the list the lines.
+struct Counts {
+    std::uint64_t misformatted = 0;
+    std::uint64_t unreadable = 0;
+    std::uint64_t mismatched = 0;
+    bool properlyFormatted = false;
+    bool matched = false;
+} counts;
+
+// "name: <outcome>", the name escaped as in a list where it needs it.
+void PrintOutcome(const std::string &name, const char *outcome) {
+    const bool escape = NeedsEscape(name);
+    std::string line;
+    if (escape)
+        line += '\\';
+    AppendFileName(line, name, escape);
+    line.append(": ").append(outcome).append("\n");
+    WriteLine(line);
+}
+
+void PrintCheck(Job &job) {
+    if (!job.fingerprint) {
+        Complain(job.note);
+        return;
+    }
+    const bool silent = verbosity == Verbosity::Status;
+    if (job.error != 0) {
+        if (ignoreMissing && job.error == ENOENT)
+            return;
+        counts.unreadable++;
+        Complain(QuoteForMessage(job.name) + ": " + std::strerror(job.error));
+        if (!silent)
+            PrintOutcome(job.name, "FAILED open or read");
+        return;
+    }
+    const bool match = HexMatches(job.note, job.digest);
+    if (match)
+        counts.matched = true;
+    else
+        counts.mismatched++;
+    if (!match && !silent)
+        PrintOutcome(job.name, "FAILED");
+    else if (match && !silent && verbosity != Verbosity::Quiet)
+        PrintOutcome(job.name, "OK");
+}
+
+std::string Plural(std::uint64_t n, const char *one, const char *many) {
+    return "WARNING: " + std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The warnings after a list, and whether it verified.
+bool Summarize(const std::string &shownName, bool strict) {
+    if (!counts.properlyFormatted) {
+        Complain(shownName + ": no properly formatted checksum lines found");
+        return false;
+    }
+    if (verbosity != Verbosity::Status) {
+        if (counts.misformatted != 0)
+            Complain(Plural(counts.misformatted, "line is improperly formatted", "lines are improperly formatted"));
+        if (counts.unreadable != 0)
+            Complain(Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
+        if (counts.mismatched != 0)
+            Complain(Plural(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
+        if (ignoreMissing && !counts.matched)
+            Complain(shownName + ": no file was verified");
+    }
+    return counts.mismatched == 0 && counts.unreadable == 0 && (!strict || counts.misformatted == 0) &&
+           (!ignoreMissing || counts.matched);
+}
+
+// Counts a line that is not properly formatted, and with --warn says so
+// in its place among the outcomes.
+void TakeMisformattedLine(std::uint64_t number, const std::string &shownName) {
+    counts.misformatted++;
+    if (verbosity == Verbosity::Warn) {
+        Job warning;
+        warning.fingerprint = false;
+        warning.note = shownName + ": " + std::to_string(number) + ": improperly formatted " + std::string(kTag) +
+                       " checksum line";
+        AddJob(std::move(warning));
+    }
+}
+
+// Adds a job for one line of the list.
+void TakeLine(const std::string &line, std::uint64_t number, bool listIsStdin, ReversedForm &reversed,
+              const std::string &shownName) {
+    ChecksumLine parsed;
+    // Standard input holds the list, and cannot hold a file too.
+    if (!ParseChecksumLine(line, reversed, parsed) || (listIsStdin && parsed.name == "-")) {
+        TakeMisformattedLine(number, shownName);
+        return;
+    }
+    counts.properlyFormatted = true;
+    Job job;
+    job.name = std::move(parsed.name);
+    job.note = std::move(parsed.hex);
+    AddJob(std::move(job));
+}
+
+// md5sum keeps what it learnt of the reversed form for the whole run.
+ReversedForm reversed = ReversedForm::Unknown;
+
+bool CheckList(const std::string &listName, bool strict) {
+    const bool isStdin = listName == "-";
+    const std::string shownName = QuoteForMessage(isStdin ? "standard input" : listName);
+    const int fd = OpenNamedFile(listName);
+    if (fd < 0) {
+        Complain(shownName + ": " + std::strerror(errno));
+        return false;
+    }
+    counts = Counts{};
+    RecordReader reader(fd);
+    std::string line;
+    int readError = 0;
+    for (std::uint64_t number = 1;; number++) {
+        const Record record = ReadRecord(reader, '\n', line);
+        if (record == Record::End)
+            break;
+        if (record == Record::Failed) {
+            readError = errno;
+            break;
+        }
+        // A line too long to name a file is no proper line; a comment or an
+        // empty line (a carriage return before the line feed aside) is none
+        // at all.
+        if (record == Record::TooLong) {
+            TakeMisformattedLine(number, shownName);
+            continue;
+        }
+        if (!line.empty() && line[0] == '#')
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            TakeLine(line, number, isStdin, reversed, shownName);
+    }
+    WaitForJobs();
+    CloseNamedFile(fd);
+    if (readError != 0) {
+        Complain(shownName + ": read error: " + std::strerror(readError));
+        return false;
+    }
+    return Summarize(shownName, strict);
+}
+
+} // namespace
+
+bool CheckLists(const Options &options, char **argv, int argc) {
+    verbosity = options.verbosity;
+    ignoreMissing = options.ignoreMissing;
+    StartJobs(options.jobs, PrintCheck);
+    bool allVerified = true;
+    if (options.firstOperand == argc) {
+        allVerified = CheckList("-", options.strict);
+    } else {
+        for (int i = options.firstOperand; i < argc; i++)
+            allVerified = CheckList(argv[i], options.strict) && allVerified;
+    }
+    StopJobs();
+    return allVerified;
+}
+
+} // namespace codeprintsum

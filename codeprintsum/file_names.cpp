@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "file_names.h"
+
+#include "line_output.h"
+#include "quote.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace codeprintsum {
+
+bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc) {
+    if (!fromFile) {
+        static char stdinName[] = "-";
+        static char *justStdin[] = {stdinName};
+        names.operands = first < argc ? argv + first : justStdin;
+        names.count = first < argc ? argc - first : 1;
+        return true;
+    }
+    const int fd = OpenNamedFile(from);
+    if (fd < 0) {
+        Complain("cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(errno));
+        return false;
+    }
+    names.from = from;
+    names.reader = std::make_unique<RecordReader>(fd);
+    return true;
+}
+
+NextName ReadNextName(FileNames &names, std::string &name, std::string &problem) {
+    if (!names.reader) {
+        if (names.next == names.count)
+            return NextName::End;
+        name = names.operands[names.next++];
+        return NextName::Name;
+    }
+    const Record record = ReadRecord(*names.reader, '\0', name);
+    const std::string where = QuoteForMessage(names.from) + ":" + std::to_string(++names.number) + ": ";
+    switch (record) {
+    case Record::End:
+        return NextName::End;
+    case Record::Failed:
+        problem = QuoteForMessage(names.from) + ": read error: " + std::strerror(errno);
+        return NextName::Failed;
+    case Record::TooLong:
+        problem = where + std::strerror(ENAMETOOLONG);
+        return NextName::Refused;
+    case Record::Read:
+        break;
+    }
+    if (name.empty()) {
+        problem = where + "invalid zero-length file name";
+        return NextName::Refused;
+    }
+    // Standard input already holds the names.
+    if (names.from == "-" && name == "-") {
+        problem = "when reading file names from standard input, no file name of '-' allowed";
+        return NextName::Refused;
+    }
+    return NextName::Name;
+}
+
+int OpenNamedFile(const std::string &name) {
+    return name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+void CloseNamedFile(int fd) {
+    if (fd != STDIN_FILENO)
+        close(fd);
+}
+
+} // namespace codeprintsum

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+// Jobs number from 0 as they are added; job k lies in slot k % kSlots.
+// Under the mutex: jobs [printed, taken) are being done or done, jobs
+// [taken, added) wait to be taken, and `added - printed` never exceeds the
+// ring. The slots of jobs being printed belong to the printer alone until
+// it moves `printed` past them; a worker owns the job it took.
+#include "job_ring.h"
+
+#include "checked_threads.h"
+#include "file_names.h"
+#include "fingerprint.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace codeprintsum {
+namespace {
+
+// Below this much input a second thread for the digest would cost more
+// than it saves.
+constexpr std::uint64_t kThreadThreshold = 128 * 1024;
+
+enum class SlotState { Waiting, Taken, Done };
+
+struct Slot {
+    Job job;
+    SlotState state = SlotState::Waiting;
+};
+
+// Enough slots that the workers never wait for the thread that adds jobs,
+// and few enough that memory stays small whatever the input.
+constexpr std::uint64_t kSlotsPerThread = 64;
+
+std::vector<Slot> slots;
+std::uint64_t printed = 0, taken = 0, added = 0;
+bool printing = false;       // a thread prints
+bool noMoreJobs = false;     // the workers may end
+bool stdinTaken = false;     // a job reads standard input now
+bool adderWaits = false;     // the thread that adds jobs waits for room
+bool drainWaits = false;     // a thread waits for every job to be printed
+PrintJob printJob = nullptr;
+int threadBudget = 1;        // the threads that may fingerprint at once
+
+pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t jobWaits = PTHREAD_COND_INITIALIZER;    // workers sleep here
+pthread_cond_t roomMade = PTHREAD_COND_INITIALIZER;    // the adder sleeps here
+pthread_cond_t allPrinted = PTHREAD_COND_INITIALIZER;  // a drain sleeps here
+
+std::vector<pthread_t> workers;
+
+// The threads that fingerprint now, digest threads included: a file's
+// digest moves to a second thread only while fewer than the threads that
+// the run may use are busy, so that large files use idle processors and
+// never crowd out other files.
+std::atomic<int> busy{0};
+thread_local bool digestThreadCounted = false;
+
+bool SecondThreadPays(std::uint64_t total, std::size_t n) {
+    if (total + n < kThreadThreshold)
+        return false;
+    int now = busy.load();
+    while (now < threadBudget)
+        if (busy.compare_exchange_weak(now, now + 1)) {
+            digestThreadCounted = true;
+            return true;
+        }
+    return false;
+}
+
+Slot &SlotOf(std::uint64_t job) { return slots[job % slots.size()]; }
+
+// Fingerprints one job's file, or notes why it could not.
+void Fingerprint(Job &job, codeprint::Fingerprinter &fingerprinter) {
+    const int fd = OpenNamedFile(job.name);
+    if (fd < 0) {
+        job.error = errno;
+        return;
+    }
+    job.error = codeprint::Fingerprint(fingerprinter, fd, SecondThreadPays, job.digest);
+    if (digestThreadCounted) {
+        busy--;
+        digestThreadCounted = false;
+    }
+    CloseNamedFile(fd);
+}
+
+// Whether the next job may be taken now: one that reads standard input
+// waits until no other does, so that each reads it in turn.
+bool NextJobMayBeTaken() {
+    return taken < added && !(stdinTaken && SlotOf(taken).job.name == "-" && SlotOf(taken).job.fingerprint);
+}
+
+// Prints the finished jobs from the oldest on, with the mutex held, which
+// it lets go of while it prints; the thread that adds jobs is woken once
+// half the ring is free, not for each slot.
+void PrintFinishedJobs() {
+    if (printing)
+        return;
+    printing = true;
+    while (printed < added && SlotOf(printed).state == SlotState::Done) {
+        std::uint64_t end = printed;
+        while (end < added && SlotOf(end).state == SlotState::Done)
+            end++;
+        kit::Unlock(mutex);
+        for (std::uint64_t job = printed; job < end; job++) {
+            printJob(SlotOf(job).job);
+            SlotOf(job).job = Job{};
+        }
+        kit::Lock(mutex);
+        printed = end;
+        if (adderWaits && added - printed <= slots.size() / 2)
+            kit::Wake(roomMade);
+    }
+    printing = false;
+    if (drainWaits && printed == added)
+        kit::Wake(allPrinted);
+}
+
+// Takes the next job, does it and prints what is finished; with the mutex
+// held, which it lets go of while it works.
+void DoNextJob(codeprint::Fingerprinter &fingerprinter) {
+    const std::uint64_t job = taken++;
+    Slot &slot = SlotOf(job);
+    slot.state = SlotState::Taken;
+    const bool readsStdin = slot.job.fingerprint && slot.job.name == "-";
+    stdinTaken = stdinTaken || readsStdin;
+    if (slot.job.fingerprint) {
+        busy++;
+        kit::Unlock(mutex);
+        Fingerprint(slot.job, fingerprinter);
+        busy--;
+        kit::Lock(mutex);
+    }
+    slot.state = SlotState::Done;
+    if (readsStdin) {
+        stdinTaken = false;
+        kit::WakeAll(jobWaits);
+    }
+    if (job == printed)
+        PrintFinishedJobs();
+}
+
+void *Work(void *) {
+    const auto fingerprinter = std::make_unique<codeprint::Fingerprinter>();
+    kit::Lock(mutex);
+    for (;;) {
+        while (!NextJobMayBeTaken() && !(noMoreJobs && taken == added))
+            kit::Sleep(jobWaits, mutex);
+        if (!NextJobMayBeTaken())
+            break;
+        DoNextJob(*fingerprinter);
+    }
+    kit::Unlock(mutex);
+    return nullptr;
+}
+
+// The thread that adds jobs does them itself where no worker runs.
+std::unique_ptr<codeprint::Fingerprinter> ownFingerprinter;
+
+} // namespace
+
+void StartJobs(int jobs, PrintJob print) {
+    printJob = print;
+    threadBudget = jobs;
+    slots.resize(kSlotsPerThread * static_cast<std::uint64_t>(jobs));
+    if (jobs == 1) {
+        ownFingerprinter = std::make_unique<codeprint::Fingerprinter>();
+        return;
+    }
+    for (int i = 0; i < jobs; i++) {
+        pthread_t thread;
+        if (!kit::StartThread(thread, Work, nullptr))
+            break;
+        workers.push_back(thread);
+    }
+    // With no thread to be had, all is done on this one.
+    if (workers.empty())
+        ownFingerprinter = std::make_unique<codeprint::Fingerprinter>();
+}
+
+void AddJob(Job job) {
+    kit::Lock(mutex);
+    while (added - printed == slots.size()) {
+        if (ownFingerprinter) {
+            DoNextJob(*ownFingerprinter);
+            continue;
+        }
+        // Woken once half the ring is free (PrintFinishedJobs).
+        adderWaits = true;
+        while (added - printed > slots.size() / 2)
+            kit::Sleep(roomMade, mutex);
+        adderWaits = false;
+    }
+    Slot &slot = SlotOf(added++);
+    slot.job = std::move(job);
+    slot.state = SlotState::Waiting;
+    if (!ownFingerprinter)
+        kit::Wake(jobWaits);
+    kit::Unlock(mutex);
+}
+
+void WaitForJobs() {
+    kit::Lock(mutex);
+    if (ownFingerprinter) {
+        while (taken < added)
+            DoNextJob(*ownFingerprinter);
+    } else {
+        drainWaits = true;
+        while (printed < added)
+            kit::Sleep(allPrinted, mutex);
+        drainWaits = false;
+    }
+    kit::Unlock(mutex);
+}
+
+void StopJobs() {
+    WaitForJobs();
+    kit::Lock(mutex);
+    noMoreJobs = true;
+    kit::WakeAll(jobWaits);
+    kit::Unlock(mutex);
+    for (pthread_t thread : workers)
+        kit::Join(thread);
+    workers.clear();
+}
+
+} // namespace codeprintsum

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// codeprintsum: codeprint's fingerprint of many files in one run, with
+// md5sum's interface: a line for each file, or a check of a list of them,
+// on as many threads as the processors that may run it.
+#include "close_stdout.h"
+#include "line_output.h"
+#include "modes.h"
+#include "options.h"
+#include "program_name.h"
+
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char *argv[]) {
+    kit::SetProgramName(argc, argv, "codeprintsum");
+    // Which bytes of a file name are printable characters depends on the
+    // locale's character set, as in coreutils' messages.
+    std::setlocale(LC_CTYPE, "");
+    const codeprintsum::Options options = codeprintsum::ParseOptions(argc, argv);
+    bool succeeded = false;
+    switch (options.mode) {
+    case codeprintsum::Mode::Fingerprint:
+        succeeded = codeprintsum::FingerprintFiles(options, argv, argc);
+        break;
+    case codeprintsum::Mode::Check:
+        succeeded = codeprintsum::CheckLists(options, argv, argc);
+        break;
+    case codeprintsum::Mode::Normalized:
+        succeeded = codeprintsum::PrintNormalized(options, argv, argc);
+        break;
+    }
+    codeprintsum::FlushOutput();
+    return kit::CloseStdout() && succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
+}

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// --normalized: each file's normalized text, the bytes whose MD5 is its
+// fingerprint, one file after another on this thread, streamed, so that a
+// file of any size takes the same memory; `... --normalized FILE | md5sum`
+// prints FILE's fingerprint.
+#include "modes.h"
+
+#include "file_names.h"
+#include "line_output.h"
+#include "normalize.h"
+#include "quote.h"
+#include "read_retrying.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace codeprintsum {
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+
+struct Buffers {
+    unsigned char input[kReadSize + codeprint::kInputSlack];
+    unsigned char text[codeprint::NormalizedCapacity(kReadSize)];
+};
+
+// Writes the normalized text of `fd`; returns 0, or the error number of a
+// read that failed, after which the text written is of part of the file.
+int WriteNormalizedText(int fd, Buffers &buffers) {
+    codeprint::State state = codeprint::InCode;
+    for (;;) {
+        const ssize_t n = kit::ReadRetrying(fd, buffers.input, kReadSize);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        const unsigned char *end =
+            codeprint::Normalize(state, buffers.input, static_cast<std::size_t>(n), buffers.text);
+        WriteBytes(buffers.text, static_cast<std::size_t>(end - buffers.text));
+    }
+    const unsigned char *end = codeprint::FinishNormalizing(state, buffers.text);
+    WriteBytes(buffers.text, static_cast<std::size_t>(end - buffers.text));
+    return 0;
+}
+
+} // namespace
+
+bool PrintNormalized(const Options &options, char **argv, int argc) {
+    FileNames names;
+    if (!StartFileNames(names, options.filesFromFile, options.files0From, argv, options.firstOperand, argc))
+        return false;
+    const auto buffers = std::make_unique<Buffers>();
+    bool everyFileRead = true;
+    std::string name, problem;
+    for (NextName next; (next = ReadNextName(names, name, problem)) != NextName::End;) {
+        if (next != NextName::Name) {
+            Complain(problem);
+            everyFileRead = false;
+            if (next == NextName::Failed)
+                break;
+            continue;
+        }
+        const int fd = OpenNamedFile(name);
+        const int error = fd < 0 ? errno : WriteNormalizedText(fd, *buffers);
+        if (fd >= 0)
+            CloseNamedFile(fd);
+        if (error != 0) {
+            Complain(QuoteForMessage(name) + ": " + std::strerror(error));
+            everyFileRead = false;
+        }
+    }
+    return everyFileRead;
+}
+
+} // namespace codeprintsum
