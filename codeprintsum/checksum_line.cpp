@@ -32,12 +32,14 @@ bool AllHex(std::string_view digits) {
 constexpr std::size_t kShortestLine = kHexDigits + 2;
 
 // "(name) = hex" after the tag: the name runs to the last ')' of the line,
-// and the digits to its end.
+// and the digits to its end. No file has an empty name.
 bool ParseTagged(std::string_view rest, bool escaped, ChecksumLine &parsed) {
     const std::size_t close = rest.rfind(')');
     if (close == std::string_view::npos)
         return false;
     const std::string_view name = rest.substr(0, close);
+    if (name.empty())
+        return false;
     std::size_t i = close + 1;
     while (i < rest.size() && IsBlank(rest[i]))
         i++;

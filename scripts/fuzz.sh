@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Fuzzes codeprint's fast normalizer against the walk of its table for a
-# bounded time, starting from the committed seed corpus.
-# Usage: scripts/fuzz.sh [seconds]   (60 by default)
+# Fuzzes, each for a bounded time from its committed seed corpus:
+# codeprint's normalizers against the walk of its table and the reference
+# rules (codeprint_fuzz), and codeprintsum's reading of lists
+# (checksum_line_fuzz).
+# Usage: scripts/fuzz.sh [SECONDS [TARGET...]]   (60 seconds, both targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 seconds=${1:-60}
+shift $(($# > 0 ? 1 : 0))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(codeprint_fuzz checksum_line_fuzz)
 
 # The runtime of the default clang, whichever version that is on this release.
 bash scripts/setup.sh clang libclang-rt-dev
 kit_quietly cmake --preset fuzz
-cmake --build --preset fuzz --target codeprint_fuzz
+cmake --build --preset fuzz --target "${targets[@]}"
 
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
 # New inputs go to a scratch folder and the inputs that fail (crash-*, ...)
-# to build/fuzz/artifacts; the seed corpus and the sample sources are only
-# read. A failing input worth keeping belongs in fuzz/corpus, which the test
-# suite replays.
+# to build/fuzz/artifacts; the seed corpora and the sample sources are only
+# read. A failing input worth keeping belongs in its target's corpus, which
+# the test suite replays.
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-build/fuzz/fuzz/codeprint_fuzz -max_total_time="$seconds" -max_len=4096 \
-    -dict=fuzz/codeprint.dict -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    "$found" fuzz/corpus samples
+for target in "${targets[@]}"; do
+    case $target in
+    codeprint_fuzz) seeds=(fuzz/codeprint_corpus samples) dictionary=fuzz/codeprint.dict ;;
+    checksum_line_fuzz) seeds=(fuzz/checksum_line_corpus) dictionary=fuzz/checksum_line.dict ;;
+    *) echo "fuzz: unknown target '$target'" >&2; exit 1 ;;
+    esac
+    mkdir -p "$found/$target"
+    echo "== fuzz: $target for $seconds s"
+    build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=4096 -dict="$dictionary" \
+        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$found/$target" "${seeds[@]}"
+done

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // codeprint, run as a program: the normalization through the fingerprint it
 // prints, the fingerprints that stored data depends on, and its failures.
-#include "md5.h"
+#include "expected_fingerprint.h"
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
@@ -30,24 +30,8 @@ using namespace std::string_literals;
 // What codeprint's messages call it: the name that it was run by.
 const std::string kName = BaseName(CODEPRINT_PATH);
 
-void Absorb(MD5_CTX &context, const std::string &text) {
-    MD5Update(&context, reinterpret_cast<const unsigned char *>(text.data()),
-              static_cast<std::uint32_t>(text.size()));
-}
-
-std::string FinalLine(MD5_CTX &context) {
-    unsigned char digest[16];
-    MD5Final(digest, &context);
-    return Hex(digest) + "\n";
-}
-
 // The line that codeprint must print for a text that normalizes to `text`.
-std::string Md5Line(const std::string &text) {
-    MD5_CTX context;
-    MD5Init(&context);
-    Absorb(context, text);
-    return FinalLine(context);
-}
+std::string Md5Line(const std::string &text) { return Md5Hex(text) + "\n"; }
 
 Outcome Codeprint(const std::string &input, std::vector<std::string> args = {}) {
     Invocation how;

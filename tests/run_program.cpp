@@ -168,6 +168,8 @@ bool KeepProcessors(int count) {
     else
         dup2(out, 1);
     dup2(err, 2);
+    if (!how.directory.empty() && chdir(how.directory.c_str()) != 0)
+        _exit(126);
     if (how.fileLimit >= 0) {
         const rlimit limit = {static_cast<rlim_t>(how.fileLimit), static_cast<rlim_t>(how.fileLimit)};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)

@@ -15,6 +15,7 @@ struct Invocation {
     std::string input;                   // written to standard input
     std::string stdinPath;               // when set, standard input is this file instead
     std::string stdoutPath;              // when set, standard output goes to this file
+    std::string directory;               // when set, the program runs in this folder
     bool closeStdin = false;             // start with descriptor 0 closed
     bool closeStdout = false;            // start with descriptor 1 closed
     bool lineBuffered = false;           // standard output line-buffered, through
