@@ -27,6 +27,17 @@ bool AllHex(std::string_view digits) {
     return true;
 }
 
+// The name as a line gives it: unescaped where the line is marked so, and
+// never holding a NUL byte.
+bool TakeName(std::string_view name, bool escaped, std::string &taken) {
+    if (escaped)
+        return UnescapeFileName(name, taken);
+    if (name.find('\0') != std::string_view::npos)
+        return false;
+    taken.assign(name);
+    return true;
+}
+
 // The shortest line in the GNU form: the digits, a blank and a name of one
 // byte.
 constexpr std::size_t kShortestLine = kHexDigits + 2;
@@ -51,10 +62,8 @@ bool ParseTagged(std::string_view rest, bool escaped, ChecksumLine &parsed) {
     const std::string_view hex = rest.substr(i);
     if (hex.size() != kHexDigits || !AllHex(hex))
         return false;
-    if (escaped ? !UnescapeFileName(name, parsed.name) : name.find('\0') != std::string_view::npos)
+    if (!TakeName(name, escaped, parsed.name))
         return false;
-    if (!escaped)
-        parsed.name.assign(name);
     parsed.hex.assign(hex);
     return true;
 }
@@ -78,11 +87,8 @@ bool ParseUntagged(std::string_view line, bool escaped, ReversedForm &reversed, 
         reversed = ReversedForm::No;
         i++;
     }
-    const std::string_view name = line.substr(i);
-    if (escaped ? !UnescapeFileName(name, parsed.name) : name.find('\0') != std::string_view::npos)
+    if (!TakeName(line.substr(i), escaped, parsed.name))
         return false;
-    if (!escaped)
-        parsed.name.assign(name);
     parsed.hex.assign(hex);
     return true;
 }
@@ -132,11 +138,20 @@ bool ParseChecksumLine(std::string_view line, ReversedForm &reversed, ChecksumLi
     return ParseUntagged(rest, escaped, reversed, parsed);
 }
 
-bool HexMatches(std::string_view hex, const unsigned char digest[16]) {
-    if (hex.size() != kHexDigits)
+bool DigestOfHex(std::string_view hex, unsigned char digest[16]) {
+    if (hex.size() != kHexDigits || !AllHex(hex))
         return false;
     for (int i = 0; i < 16; i++)
-        if (HexValue(hex[2 * i]) != digest[i] >> 4 || HexValue(hex[2 * i + 1]) != (digest[i] & 15))
+        digest[i] = static_cast<unsigned char>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
+    return true;
+}
+
+bool HexMatches(std::string_view hex, const unsigned char digest[16]) {
+    unsigned char given[16];
+    if (!DigestOfHex(hex, given))
+        return false;
+    for (int i = 0; i < 16; i++)
+        if (given[i] != digest[i])
             return false;
     return true;
 }

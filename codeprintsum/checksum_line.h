@@ -47,6 +47,10 @@ struct ChecksumLine {
 // the reversed form from one line to the next.
 bool ParseChecksumLine(std::string_view line, ReversedForm &reversed, ChecksumLine &parsed);
 
+// The digest that 32 hexadecimal digits, of either case, write; false where
+// they are not that.
+bool DigestOfHex(std::string_view hex, unsigned char digest[16]);
+
 // Whether a line's hexadecimal digits, of either case, are `digest`.
 bool HexMatches(std::string_view hex, const unsigned char digest[16]);
 

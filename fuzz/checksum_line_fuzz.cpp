@@ -25,26 +25,10 @@ using namespace codeprintsum;
     std::abort();
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void CheckProperLine(std::string_view line, const ChecksumLine &parsed) {
-    if (parsed.hex.size() != kHexDigits)
-        Broken("digits of the wrong length", line);
     unsigned char digest[16];
-    for (int i = 0; i < 16; i++) {
-        const int high = HexValue(parsed.hex[2 * i]), low = HexValue(parsed.hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            Broken("digits that are not hexadecimal", line);
-        digest[i] = static_cast<unsigned char>(high << 4 | low);
-    }
+    if (!DigestOfHex(parsed.hex, digest))
+        Broken("digits that are not 32 hexadecimal ones", line);
     if (parsed.name.find('\0') != std::string::npos)
         Broken("a name with a NUL byte", line);
     for (bool tagged : {false, true}) {

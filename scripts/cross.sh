@@ -7,7 +7,8 @@
 # ppc64el (64-bit POWER) and riscv64; and this machine's x86-64 build on an
 # emulated x86-64 without AVX2 (amd64-without-avx2). Then checks that
 # codeprint prints the same fingerprints there as here, on the sample
-# files, random inputs and a corpus of real source. The test that pushes
+# files, random inputs and a corpus of real source, and codeprintsum the
+# same lines for them all. The test that pushes
 # half a gigabyte through a pipe is left out (label large). The random
 # inputs come from a seed that the run prints (KIT_CROSS_SEED sets it), and
 # stay where the run fails.
@@ -30,7 +31,7 @@ bash scripts/setup.sh "${packages[@]}"
 
 # The native build supplies the reference fingerprints.
 kit_quietly cmake --preset release
-kit_quietly cmake --build --preset release --target codeprint random-bytes
+kit_quietly cmake --build --preset release --target codeprint codeprintsum random-bytes
 
 # Random inputs from a seed, printed, so that a mismatch can be replayed;
 # the inputs are kept where the run fails.
@@ -72,6 +73,17 @@ compare_fingerprints() {
     done
 }
 
+# compare_lists TARGET LABEL COMMAND...: codeprintsum's lines for all the
+# inputs in one run, as COMMAND (an absolute path, and its options)
+# prints them, against this machine's.
+compare_lists() {
+    local target=$1 label=$2 here there
+    shift 2
+    here=$(cd "$inputs" && "$kit_root/build/release/codeprintsum/codeprintsum" -- *)
+    there=$(cd "$inputs" && "$@" -- *) || there="nothing (status $?)"
+    [ "$here" = "$there" ] || fail "$target" "codeprintsum's lines differ on $label: $(diff <(echo "$here") <(echo "$there") | head -n 5)"
+}
+
 # leg TARGET: builds the kit and its tests for TARGET, runs the suite there
 # and compares fingerprints; every failure is told with the target's name.
 leg() {
@@ -89,6 +101,9 @@ leg() {
     echo "== $target: fingerprints against this machine's"
     # Through the emulator as the toolchain file sets it up for the tests.
     compare_fingerprints "$target" "$target" "$build/run-on-target" "$build/codeprint/codeprint"
+    # With its default jobs: as many threads as the emulated processors,
+    # one where the emulator is pinned to one (i386).
+    compare_lists "$target" "$target" "$PWD/$build/run-on-target" "$PWD/$build/codeprintsum/codeprintsum"
     sysroot=/usr/${compiler[$target]#g++-}
     # A 32-bit x86 program also runs natively here when the kernel allows,
     # and there codeprint takes its two-thread path.
@@ -96,12 +111,13 @@ leg() {
     if [ "$target" = i386 ] && "${native[@]}" "$build/codeprint/codeprint" < /dev/null >/dev/null 2>&1; then
         echo "== $target: fingerprints, run natively"
         compare_fingerprints "$target" "$target (native)" "${native[@]}" "$build/codeprint/codeprint"
+        compare_lists "$target" "$target (native)" "${native[@]}" "$PWD/$build/codeprintsum/codeprintsum" -j3
     fi
     if [ "$target" = arm64 ]; then
         # Branch protection, where it can be seen: the cross C library's
         # start files carry no BTI note, so the programs cannot either, but
         # their main must start with a landing pad.
-        for program in freshtag codeprint client; do
+        for program in freshtag codeprint codeprintsum client; do
             first=$(kit_first_instruction aarch64-linux-gnu-objdump "$build/$program/$program") || first=nothing
             [[ $first =~ ^(bti|paciasp|pacibsp)$ ]] ||
                 fail "$target" "$program's main starts with '$first', no branch protection"

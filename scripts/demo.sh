@@ -8,7 +8,7 @@ source scripts/lib.sh
 # iproute2 brings up the loopback of a network namespace of its own.
 bash scripts/setup.sh iproute2
 kit_quietly cmake --preset release
-kit_quietly cmake --build --preset release --target freshtag codeprint client standin-daemon
+kit_quietly cmake --build --preset release --target freshtag codeprint codeprintsum client standin-daemon
 bin=build/release
 
 echo "== freshtag: a fresh random identifier"
@@ -25,6 +25,30 @@ if [ "$original" = "$reformatted" ]; then
     echo "fingerprints are equal"
 else
     echo "fingerprints differ" >&2
+    exit 1
+fi
+
+echo
+echo "== codeprintsum: a small tree fingerprinted, then one file reformatted and a token changed in another"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir "$tree/src"
+cp samples/ring_buffer.c "$tree/src/ring_buffer.c"
+printf 'int next(int x)\n{\n    return x + 1; /* the next one */\n}\n' > "$tree/src/seq.c"
+codeprintsum=$PWD/$bin/codeprintsum/codeprintsum
+(cd "$tree" && find src -name '*.c' -print0 | sort -z | "$codeprintsum" --files0-from=- > sums)
+echo "\$ find src -name '*.c' -print0 | sort -z | codeprintsum --files0-from=- > sums"
+cat "$tree/sums"
+cp samples/ring_buffer_reformatted.c "$tree/src/ring_buffer.c"
+printf 'int next(int x) {\n\treturn x + 2;\n}\n' > "$tree/src/seq.c"
+echo "\$ codeprintsum -c sums    # ring_buffer.c reformatted, seq.c's 1 made a 2"
+status=0
+checked=$(cd "$tree" && "$codeprintsum" -c sums 2>&1) || status=$?
+printf '%s\n(status %s)\n' "$checked" "$status"
+if [ "$status" -ne 1 ] || [ "$checked" != "src/ring_buffer.c: OK
+src/seq.c: FAILED
+codeprintsum: WARNING: 1 computed checksum did NOT match" ]; then
+    echo "the check should have found seq.c alone" >&2
     exit 1
 fi
 

@@ -4,6 +4,7 @@
 // the check of a list, with md5sum's words and statuses; its refusals and
 // failures.
 #include "expected_fingerprint.h"
+#include "folder.h"
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
@@ -35,39 +36,17 @@ namespace fs = std::filesystem;
 // What codeprintsum's messages call it: the name that it was run by.
 const std::string kName = BaseName(CODEPRINTSUM_PATH);
 
-// A folder of the test's own, removed with everything in it.
-class Folder {
-public:
-    Folder() {
-        char name[] = "/tmp/kit-codeprintsum-XXXXXX";
-        if (mkdtemp(name) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = name;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
+// Whether codeprintsum may start threads here. Where the tests run on one
+// processor only, as under qemu-i386, which cannot start a thread in a
+// dynamically linked program and so runs them pinned to one, codeprintsum
+// runs on one thread (its default there), and what more jobs would show is
+// left out, saying so; scripts/cross.sh checks its threads natively there.
+bool ThreadsMayStart() { return ProcessorsAvailable() >= 2; }
 
-    const std::string &path() const { return path_; }
+// "-jN", or "-j1" where no thread may start.
+std::string Jobs(int n) { return "-j" + std::to_string(ThreadsMayStart() ? n : 1); }
 
-    // Writes a file (and the folders on its way) at `name` in the folder.
-    void Write(const std::string &name, const std::string &content) const {
-        const fs::path file = fs::path(path_) / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
-
-    std::string Read(const std::string &name) const {
-        std::ifstream file(fs::path(path_) / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-
-private:
-    std::string path_;
-};
+const char *const kOneThreadOnly = "more than one job not tried: the tests run on one processor here";
 
 // codeprintsum with these arguments, in `folder`, with `input` on standard
 // input.
@@ -78,11 +57,6 @@ Outcome Codeprintsum(const Folder &folder, std::vector<std::string> args, const 
     how.directory = folder.path();
     how.input = input;
     return RunProgram(how);
-}
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // Files of every size that matters: empty, around a block, a read and the
@@ -118,16 +92,19 @@ TEST(Codeprintsum, FingerprintsAreCodeprintsWhateverTheJobs) {
     std::string reversed;
     for (const std::string &name : names)
         reversed += ExpectedFingerprint(files.at(name)) + "  " + name + "\n";
-    for (const char *jobs : std::initializer_list<const char *>{"-j1", "-j2", "-j3", "-j8", nullptr}) {
+    for (int jobs : {1, 2, 3, 8, 0}) {
         std::vector<std::string> args = names;
+        const std::string what = jobs ? Jobs(jobs) : "default jobs";
         if (jobs)
-            args.insert(args.begin(), jobs);
+            args.insert(args.begin(), Jobs(jobs));
         const Outcome run = Codeprintsum(folder, args);
-        EXPECT_EQ(run.status, 0) << (jobs ? jobs : "default jobs");
-        EXPECT_EQ(run.err, "") << (jobs ? jobs : "default jobs");
-        EXPECT_EQ(run.out, reversed) << (jobs ? jobs : "default jobs");
+        EXPECT_EQ(run.status, 0) << what;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_EQ(run.out, reversed) << what;
     }
     ASSERT_FALSE(expected.empty());
+    if (!ThreadsMayStart())
+        GTEST_SKIP() << kOneThreadOnly;
 }
 
 // The samples and random inputs made mostly of the bytes that steer the
@@ -135,7 +112,7 @@ TEST(Codeprintsum, FingerprintsAreCodeprintsWhateverTheJobs) {
 TEST(Codeprintsum, RandomInputsAndSamplesMatchCodeprint) {
     std::mt19937 random(43);
     const Folder folder;
-    std::vector<std::string> args = {"-j2"};
+    std::vector<std::string> args = {Jobs(2)};
     std::string expected;
     for (int i = 0; i < 300; i++) {
         const std::string content = RandomText(random, random() % 3000, kSteeringAlphabet);
@@ -202,7 +179,7 @@ TEST(Codeprintsum, StandardInputIsNamedDash) {
     EXPECT_EQ(Codeprintsum(folder, {}, input).out, line);
     EXPECT_EQ(Codeprintsum(folder, {"-"}, input).out, line);
     // Read once, in its place among the files; a second time it is empty.
-    EXPECT_EQ(Codeprintsum(folder, {"-j4", "a.c", "-", "a.c", "-"}, input).out,
+    EXPECT_EQ(Codeprintsum(folder, {Jobs(4), "a.c", "-", "a.c", "-"}, input).out,
               "0cc9cd4dd26c5137b675a0d819cb9ab0  a.c\n" + line + "0cc9cd4dd26c5137b675a0d819cb9ab0  a.c\n" +
                   "d41d8cd98f00b204e9800998ecf8427e  -\n");
 }
@@ -215,7 +192,7 @@ TEST(Codeprintsum, UnreadableFilesAreToldAndSkipped) {
     folder.Write("a.c", "a b");
     folder.Write("dir/x.c", "x");
     Invocation how;
-    how.argv = {CODEPRINTSUM_PATH, "-j2", "missing", "a.c", "dir", "no such file", "-", "a.c"};
+    how.argv = {CODEPRINTSUM_PATH, Jobs(2), "missing", "a.c", "dir", "no such file", "-", "a.c"};
     how.directory = folder.path();
     // Standard input fails part-way.
     how.input = std::string(100000, 'x');
@@ -491,6 +468,8 @@ TEST(Codeprintsum, AFailedThreadCallEndsTheRun) {
         folder.Write("f" + std::to_string(i), "a b");
         names.push_back("f" + std::to_string(i));
     }
+    if (!ThreadsMayStart())
+        GTEST_SKIP() << kOneThreadOnly;
     Invocation how;
     how.argv = {CODEPRINTSUM_PATH, "-j2"};
     how.argv.insert(how.argv.end(), names.begin(), names.end());

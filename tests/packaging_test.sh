@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-programs=(freshtag codeprint client)
+programs=(freshtag codeprint codeprintsum client)
 sections=(NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 # The programs and their pages are installed under this prefix.
@@ -144,6 +144,8 @@ fi
 
 printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/${prefix}codeprint")
 [ "$printed" = 0cc9cd4dd26c5137b675a0d819cb9ab0 ] || fail "packaged codeprint printed '$printed'"
+printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/${prefix}codeprintsum")
+[ "$printed" = "0cc9cd4dd26c5137b675a0d819cb9ab0  -" ] || fail "packaged codeprintsum printed '$printed'"
 "$work/unpacked/usr/bin/${prefix}freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
     fail "packaged freshtag printed no identifier"
 

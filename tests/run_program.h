@@ -44,6 +44,7 @@ struct Outcome {
     std::string err;  // standard error
     double seconds = 0;     // wall time
     double cpuSeconds = 0;  // processor time, user and system
+    long peakKiB = 0;       // the most memory that it held at once (resident)
 };
 
 // How to start a program on this machine, and its environment: this
