@@ -48,6 +48,15 @@ void AppendEscape(std::string &out, unsigned char c) {
     out += static_cast<char>('0' + (c & 7));
 }
 
+std::string Enclosed(std::string_view name, char quote) {
+    std::string enclosed;
+    enclosed.reserve(name.size() + 2);
+    enclosed += quote;
+    enclosed.append(name);
+    enclosed += quote;
+    return enclosed;
+}
+
 // The name in single quotes, each single quote in it written '\'', and
 // each byte that is no printable character as a $'...' escape.
 std::string SingleQuoted(std::string_view name) {
@@ -97,14 +106,14 @@ std::string QuoteForMessage(std::string_view name) {
     if (plain)
         return std::string(name);
     if (printable && singleQuote && !specialInDoubleQuotes)
-        return "\"" + std::string(name) + "\"";
+        return Enclosed(name, '"');
     return SingleQuoted(name);
 }
 
 std::string QuoteAlways(std::string_view name) {
     std::string quoted = QuoteForMessage(name);
     if (!name.empty() && quoted == name)
-        quoted = "'" + quoted + "'";
+        return Enclosed(name, '\'');
     return quoted;
 }
 

@@ -426,7 +426,8 @@ extern "C" int pthread_cond_wait(pthread_cond_t *condition, pthread_mutex_t *mut
     return real(condition, mutex);
 }
 
-extern "C" [[noreturn]] void _exit(int status) {
+// noreturn, as the C library declares it.
+extern "C" void _exit(int status) {
     using Exit = void (*)(int);
     static const Exit real = Real<Exit>("_exit");
     if (Setting("KIT_EXIT_PAUSES"))
