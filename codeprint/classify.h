@@ -6,6 +6,7 @@
 #define CODEPRINT_CLASSIFY_H
 
 #include "derived_tables.h"
+#include "instruction_sets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,21 +29,16 @@ using Classifier = void (*)(const unsigned char *in, BlockBytes &block);
 
 void ClassifyPortable(const unsigned char *in, BlockBytes &block);
 
-#if defined(__SSE2__)
-#define CODEPRINT_HAVE_SSE2 1
+#if defined(CODEPRINT_HAVE_SSE2)
 void ClassifySse2(const unsigned char *in, BlockBytes &block);
 #endif
 
-// Every arm64 processor has NEON. The lanes are folded into masks in
-// little-endian order, the byte order of Debian's arm64.
-#if defined(__aarch64__) && !defined(__ARM_BIG_ENDIAN)
-#define CODEPRINT_HAVE_NEON 1
+#if defined(CODEPRINT_HAVE_NEON)
 void ClassifyNeon(const unsigned char *in, BlockBytes &block);
 #endif
 
 // Only for processors that have AVX2, which dispatch.cpp asks first.
-#if defined(__x86_64__)
-#define CODEPRINT_HAVE_AVX2 1
+#if defined(CODEPRINT_HAVE_AVX2)
 void ClassifyAvx2(const unsigned char *in, BlockBytes &block);
 #endif
 

@@ -5,6 +5,7 @@
 #include "dispatch.h"
 
 #include "block_normalizer.h"
+#include "md5_lane_paths.h"
 
 namespace codeprint {
 namespace {
@@ -18,13 +19,33 @@ bool ProcessorHasAvx2() {
 }
 #endif
 
-// Every path that this build compiles, slowest first, each with the test of
-// whether this processor runs it.
+// A path that this build compiles, with the test of whether this processor
+// runs it.
+template <typename Path>
 struct CompiledPath {
-    NormalizePath path;
+    Path path;
     bool (*runsHere)();
 };
-constexpr CompiledPath kCompiled[] = {
+
+// The compiled paths that this processor runs: at most all of them, so the
+// array cannot overflow, whatever paths a build adds.
+template <typename Path, int compiled>
+struct RunnablePaths {
+    Path path[compiled];
+    int count;
+};
+
+template <typename Path, int compiled>
+RunnablePaths<Path, compiled> PathsThatThisProcessorRuns(const CompiledPath<Path> (&paths)[compiled]) {
+    RunnablePaths<Path, compiled> runnable{};
+    for (const CompiledPath<Path> &path : paths)
+        if (path.runsHere())
+            runnable.path[runnable.count++] = path.path;
+    return runnable;
+}
+
+// Every normalizing path that this build compiles, slowest first.
+constexpr CompiledPath<NormalizePath> kCompiledNormalizers[] = {
     {{"portable", NormalizeBlocks<ClassifyPortable>, ClassifyPortable}, EveryProcessor},
 #if defined(CODEPRINT_HAVE_SSE2)
     {{"SSE2", NormalizeBlocks<ClassifySse2>, ClassifySse2}, EveryProcessor},
@@ -36,30 +57,33 @@ constexpr CompiledPath kCompiled[] = {
     {{"AVX2", NormalizeBlocks<ClassifyAvx2>, ClassifyAvx2}, ProcessorHasAvx2},
 #endif
 };
-constexpr int kCompiledCount = sizeof kCompiled / sizeof kCompiled[0];
 
-// The compiled paths that this processor runs: at most all of them, so the
-// array cannot overflow, whatever paths a build adds.
-struct RunnablePaths {
-    NormalizePath path[kCompiledCount];
-    int count;
+// Every MD5 lane path that this build compiles, fewest lanes first.
+constexpr CompiledPath<Md5LanePath> kCompiledMd5Lanes[] = {
+    {{"portable", 4, CompressMd5LanesPortable}, EveryProcessor},
+#if defined(CODEPRINT_HAVE_SSE2)
+    {{"SSE2", 4, CompressMd5LanesSse2}, EveryProcessor},
+#endif
+#if defined(CODEPRINT_HAVE_NEON)
+    {{"NEON", 4, CompressMd5LanesNeon}, EveryProcessor},
+#endif
+#if defined(CODEPRINT_HAVE_AVX2)
+    {{"AVX2", 8, CompressMd5LanesAvx2}, ProcessorHasAvx2},
+#endif
 };
 
-RunnablePaths PathsThatThisProcessorRuns() {
-    RunnablePaths paths{};
-    for (const CompiledPath &compiled : kCompiled)
-        if (compiled.runsHere())
-            paths.path[paths.count++] = compiled.path;
-    return paths;
-}
-
 // Worked out once, before main: the processor does not change.
-const RunnablePaths kRunnable = PathsThatThisProcessorRuns();
+const auto kNormalizers = PathsThatThisProcessorRuns(kCompiledNormalizers);
+const auto kMd5Lanes = PathsThatThisProcessorRuns(kCompiledMd5Lanes);
 
 } // namespace
 
-NormalizePaths AvailableNormalizePaths() { return {kRunnable.path, kRunnable.count}; }
+NormalizePaths AvailableNormalizePaths() { return {kNormalizers.path, kNormalizers.count}; }
 
-const NormalizePath &ChosenNormalizePath() { return kRunnable.path[kRunnable.count - 1]; }
+const NormalizePath &ChosenNormalizePath() { return kNormalizers.path[kNormalizers.count - 1]; }
+
+Md5LanePaths AvailableMd5LanePaths() { return {kMd5Lanes.path, kMd5Lanes.count}; }
+
+const Md5LanePath &ChosenMd5LanePath() { return kMd5Lanes.path[kMd5Lanes.count - 1]; }
 
 } // namespace codeprint

@@ -7,8 +7,7 @@
 #include "job_ring.h"
 
 #include "checked_threads.h"
-#include "file_names.h"
-#include "fingerprint.h"
+#include "file_fingerprinter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -72,21 +71,6 @@ bool SecondThreadPays(std::uint64_t total, std::size_t n) {
 
 Slot &SlotOf(std::uint64_t job) { return slots[job % slots.size()]; }
 
-// Fingerprints one job's file, or notes why it could not.
-void Fingerprint(Job &job, codeprint::Fingerprinter &fingerprinter) {
-    const int fd = OpenNamedFile(job.name);
-    if (fd < 0) {
-        job.error = errno;
-        return;
-    }
-    job.error = codeprint::Fingerprint(fingerprinter, fd, SecondThreadPays, job.digest);
-    if (digestThreadCounted) {
-        busy--;
-        digestThreadCounted = false;
-    }
-    CloseNamedFile(fd);
-}
-
 // Whether the next job may be taken now: one that reads standard input
 // waits until no other does, so that each reads it in turn.
 bool NextJobMayBeTaken() {
@@ -119,23 +103,11 @@ void PrintFinishedJobs() {
         kit::Wake(allPrinted);
 }
 
-// Takes the next job, does it and prints what is finished; with the mutex
-// held, which it lets go of while it works.
-void DoNextJob(codeprint::Fingerprinter &fingerprinter) {
-    const std::uint64_t job = taken++;
+// Marks a job done, with the mutex held, and prints what that finishes.
+void FinishJob(std::uint64_t job) {
     Slot &slot = SlotOf(job);
-    slot.state = SlotState::Taken;
-    const bool readsStdin = slot.job.fingerprint && slot.job.name == "-";
-    stdinTaken = stdinTaken || readsStdin;
-    if (slot.job.fingerprint) {
-        busy++;
-        kit::Unlock(mutex);
-        Fingerprint(slot.job, fingerprinter);
-        busy--;
-        kit::Lock(mutex);
-    }
     slot.state = SlotState::Done;
-    if (readsStdin) {
+    if (slot.job.fingerprint && slot.job.name == "-" && stdinTaken) {
         stdinTaken = false;
         kit::WakeAll(jobWaits);
     }
@@ -143,22 +115,85 @@ void DoNextJob(codeprint::Fingerprinter &fingerprinter) {
         PrintFinishedJobs();
 }
 
-void *Work(void *) {
-    const auto fingerprinter = std::make_unique<codeprint::Fingerprinter>();
+// Runs the lanes until a file in them is done, with the mutex let go of,
+// and marks done what finished. Returns whether anything did.
+bool FinishSomeInLanes(FileFingerprinter &fingerprinter) {
+    if (!AnyInLanes(fingerprinter))
+        return false;
+    kit::Unlock(mutex);
+    std::uint64_t done[codeprint::kMostMd5Lanes];
+    const int finished = FinishInLanes(fingerprinter, done);
     kit::Lock(mutex);
-    for (;;) {
-        while (!NextJobMayBeTaken() && !(noMoreJobs && taken == added))
-            kit::Sleep(jobWaits, mutex);
-        if (!NextJobMayBeTaken())
-            break;
-        DoNextJob(*fingerprinter);
+    for (int i = 0; i < finished; i++)
+        FinishJob(done[i]);
+    return finished > 0;
+}
+
+// Takes the next job and starts on it, with the mutex let go of: a small
+// file goes into a lane; a file read whole waits until the lanes are done,
+// so that no file in them waits for it.
+void TakeNextJob(FileFingerprinter &fingerprinter) {
+    const std::uint64_t job = taken++;
+    Slot &slot = SlotOf(job);
+    slot.state = SlotState::Taken;
+    stdinTaken = stdinTaken || (slot.job.fingerprint && slot.job.name == "-");
+    if (!slot.job.fingerprint) {
+        FinishJob(job);
+        return;
     }
+    kit::Unlock(mutex);
+    const Started started = StartFingerprint(fingerprinter, slot.job, job);
+    kit::Lock(mutex);
+    if (started == Started::InLane)
+        return;
+    if (started == Started::Whole) {
+        while (FinishSomeInLanes(fingerprinter)) {
+        }
+        kit::Unlock(mutex);
+        FingerprintWhole(fingerprinter, slot.job, SecondThreadPays);
+        if (digestThreadCounted) {
+            busy--;
+            digestThreadCounted = false;
+        }
+        kit::Lock(mutex);
+    }
+    FinishJob(job);
+}
+
+// Does some work, with the mutex held, which it lets go of while it works:
+// takes the next jobs while a lane is free for them, then runs the lanes
+// until a file in them is done. Returns false when there was nothing to do.
+bool DoSomeWork(FileFingerprinter &fingerprinter) {
+    bool worked = false;
+    while (HasFreeLane(fingerprinter) && NextJobMayBeTaken()) {
+        TakeNextJob(fingerprinter);
+        worked = true;
+    }
+    return FinishSomeInLanes(fingerprinter) || worked;
+}
+
+// A worker counts as busy from the moment it wakes to when it sleeps.
+void *Work(void *) {
+    const auto fingerprinter = std::make_unique<FileFingerprinter>();
+    StartFileFingerprinter(*fingerprinter);
+    kit::Lock(mutex);
+    busy++;
+    for (;;) {
+        if (DoSomeWork(*fingerprinter))
+            continue;
+        if (noMoreJobs && taken == added)
+            break;
+        busy--;
+        kit::Sleep(jobWaits, mutex);
+        busy++;
+    }
+    busy--;
     kit::Unlock(mutex);
     return nullptr;
 }
 
 // The thread that adds jobs does them itself where no worker runs.
-std::unique_ptr<codeprint::Fingerprinter> ownFingerprinter;
+std::unique_ptr<FileFingerprinter> ownFingerprinter;
 
 } // namespace
 
@@ -167,7 +202,8 @@ void StartJobs(int jobs, PrintJob print) {
     threadBudget = jobs;
     slots.resize(kSlotsPerThread * static_cast<std::uint64_t>(jobs));
     if (jobs == 1) {
-        ownFingerprinter = std::make_unique<codeprint::Fingerprinter>();
+        ownFingerprinter = std::make_unique<FileFingerprinter>();
+        StartFileFingerprinter(*ownFingerprinter);
         return;
     }
     for (int i = 0; i < jobs; i++) {
@@ -177,15 +213,19 @@ void StartJobs(int jobs, PrintJob print) {
         workers.push_back(thread);
     }
     // With no thread to be had, all is done on this one.
-    if (workers.empty())
-        ownFingerprinter = std::make_unique<codeprint::Fingerprinter>();
+    if (workers.empty()) {
+        ownFingerprinter = std::make_unique<FileFingerprinter>();
+        StartFileFingerprinter(*ownFingerprinter);
+    }
 }
 
 void AddJob(Job job) {
     kit::Lock(mutex);
     while (added - printed == slots.size()) {
         if (ownFingerprinter) {
-            DoNextJob(*ownFingerprinter);
+            busy++;
+            DoSomeWork(*ownFingerprinter);
+            busy--;
             continue;
         }
         // Woken once half the ring is free (PrintFinishedJobs).
@@ -205,8 +245,10 @@ void AddJob(Job job) {
 void WaitForJobs() {
     kit::Lock(mutex);
     if (ownFingerprinter) {
-        while (taken < added)
-            DoNextJob(*ownFingerprinter);
+        busy++;
+        while (printed < added)
+            DoSomeWork(*ownFingerprinter);
+        busy--;
     } else {
         drainWaits = true;
         while (printed < added)

@@ -5,11 +5,14 @@
 // step per byte, and the prose rules of the reference normalizer, which knows nothing
 // of the table and so also catches a wrong table entry. The normalized texts
 // and their digests must be identical, and so must the block classifiers'
-// masks.
+// masks. Every MD5 lane path digests the text too, beside messages of other
+// lengths cut from it, each lane refilled as it finishes, and must give
+// each the one-stream digest.
 #include "codeprint_fuzz.h"
 #include "automaton.h"
 #include "dispatch.h"
 #include "md5.h"
+#include "md5_lanes.h"
 #include "normalize.h"
 #include "reference_normalizer.h"
 #include "walk_table.h"
@@ -99,6 +102,41 @@ void CheckPath(const NormalizePath &path, unsigned seed, const unsigned char *da
         Mismatch("digests differ", path.name);
 }
 
+// The text and messages cut from it, at lengths that the seed picks, each
+// digested in the lanes of every path, against the one-stream MD5.
+void CheckLanes(unsigned seed, const std::string &text) {
+    std::vector<std::string> messages = {text};
+    for (int i = 0; i < 11; i++) {
+        seed = seed * 1103515245 + 12345;
+        const std::size_t from = text.empty() ? 0 : (seed >> 4) % text.size();
+        messages.push_back(text.substr(from, (seed >> 20) % 200));
+    }
+    std::vector<std::string> expected;
+    for (const std::string &message : messages)
+        expected.push_back(Digest({message}));
+    const Md5LanePaths paths = AvailableMd5LanePaths();
+    for (int p = 0; p < paths.count; p++) {
+        Md5Lanes lanes;
+        StartMd5Lanes(lanes, paths.path[p]);
+        std::size_t inLane[kMostMd5Lanes] = {}, next = 0;
+        unsigned char digests[kMostMd5Lanes][16];
+        for (;;) {
+            for (int lane; next < messages.size() && (lane = FreeMd5Lane(lanes)) >= 0; next++) {
+                PutMd5Message(lanes, lane, reinterpret_cast<const unsigned char *>(messages[next].data()),
+                              messages[next].size());
+                inLane[lane] = next;
+            }
+            const unsigned done = RunMd5Lanes(lanes, digests);
+            if (done == 0)
+                break;
+            for (int lane = 0; lane < kMostMd5Lanes; lane++)
+                if ((done >> lane & 1) &&
+                    std::string(reinterpret_cast<const char *>(digests[lane]), 16) != expected[inLane[lane]])
+                    Mismatch("a lane's digest differs from the one-stream MD5's", paths.path[p].name);
+        }
+    }
+}
+
 } // namespace
 
 // The first two bytes seed where the input is cut; the rest is the input.
@@ -121,5 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CheckPath(paths.path[p], seed, data, size, walked, digest);
         CheckClassifier(paths.path[p], data, size);
     }
+    CheckLanes(seed, walked);
     return 0;
 }
