@@ -3,9 +3,9 @@
 // whose NUL-separated names it reads on standard input, all held in
 // memory: first that every lane path gives every file the one-stream
 // digest, then the throughput of each, in GB/s on the processor that runs
-// it, over the files as they come (each lane refilled with the next file
-// as its own is done) and over messages of 64 KiB each, where no lane
-// waits for another.
+// it, over the files under 64 KiB as they come (each lane refilled with the
+// next file as its own is done: the files that codeprintsum puts into
+// lanes) and over messages of 64 KiB each, where no lane waits for another.
 #include "dispatch.h"
 #include "md5.h"
 #include "md5_lanes.h"
@@ -92,7 +92,14 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "md5-lanes-bench: no file names on standard input\n");
         return 1;
     }
-    const std::vector<std::string> even(4096, std::string(64 * 1024, 'x'));
+    std::vector<std::string> small;
+    std::size_t smallBytes = 0;
+    for (const std::string &file : files)
+        if (file.size() < 64 * 1024) {
+            small.push_back(file);
+            smallBytes += file.size();
+        }
+    const std::vector<std::string> even(1024, std::string(64 * 1024, 'x'));
     const std::size_t evenBytes = even.size() * even.front().size();
 
     const std::vector<Digest> expected = OneStream(files);
@@ -105,13 +112,14 @@ int main(int argc, char *argv[]) {
     std::printf("every one of %zu files (%zu bytes) has the one-stream digest on every lane path\n", files.size(),
                 bytes);
 
-    const double oneFiles = Throughput(bytes, rounds, [&] { OneStream(files); });
+    const double oneFiles = Throughput(smallBytes, rounds, [&] { OneStream(small); });
     const double oneEven = Throughput(evenBytes, rounds, [&] { OneStream(even); });
+    std::printf("%zu files under 64 KiB, %zu bytes; %zu messages of 64 KiB\n", small.size(), smallBytes, even.size());
     std::printf("%-22s %12s %14s %16s\n", "", "the files", "64 KiB each", "to one stream");
     std::printf("%-22s %9.2f GB/s %11.2f GB/s %16s\n", "one stream", oneFiles, oneEven, "1.00");
     for (int p = 0; p < paths.count; p++) {
         const Md5LanePath &path = paths.path[p];
-        const double lanesFiles = Throughput(bytes, rounds, [&] { ThroughLanes(path, files); });
+        const double lanesFiles = Throughput(smallBytes, rounds, [&] { ThroughLanes(path, small); });
         const double lanesEven = Throughput(evenBytes, rounds, [&] { ThroughLanes(path, even); });
         const std::string name = std::string(path.name) + ", " + std::to_string(path.lanes) + " lanes";
         std::printf("%-22s %9.2f GB/s %11.2f GB/s %9.2f, %.2f\n", name.c_str(), lanesFiles, lanesEven,

@@ -62,13 +62,13 @@ constexpr CompiledPath<NormalizePath> kCompiledNormalizers[] = {
 constexpr CompiledPath<Md5LanePath> kCompiledMd5Lanes[] = {
     {{"portable", 4, CompressMd5LanesPortable}, EveryProcessor},
 #if defined(CODEPRINT_HAVE_SSE2)
-    {{"SSE2", 4, CompressMd5LanesSse2}, EveryProcessor},
+    {{"SSE2", 8, CompressMd5LanesSse2}, EveryProcessor},
 #endif
 #if defined(CODEPRINT_HAVE_NEON)
-    {{"NEON", 4, CompressMd5LanesNeon}, EveryProcessor},
+    {{"NEON", 8, CompressMd5LanesNeon}, EveryProcessor},
 #endif
 #if defined(CODEPRINT_HAVE_AVX2)
-    {{"AVX2", 8, CompressMd5LanesAvx2}, ProcessorHasAvx2},
+    {{"AVX2", 16, CompressMd5LanesAvx2}, ProcessorHasAvx2},
 #endif
 };
 

@@ -27,6 +27,7 @@ void CompressMd5LanesNeon(std::uint32_t state[4][kMostMd5Lanes], const unsigned 
 #if defined(CODEPRINT_HAVE_AVX2)
 void CompressMd5LanesAvx2(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                           std::size_t count);
+
 #endif
 
 } // namespace codeprint

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Several MD5 digests at once: one message in each lane of the processor's
-// vector registers (8 with AVX2, 4 with SSE2 or NEON, 4 plain words
-// elsewhere). MD5 is one long chain of dependent steps, so one message
+// vector registers (8 lanes to a register with AVX2, 4 with SSE2 or NEON,
+// in two registers that run side by side; 4 plain words elsewhere). MD5 is one long chain of dependent steps, so one message
 // cannot go faster than the chain; independent messages, one chain a lane,
 // share each instruction. Each lane digests a whole message of its own
 // length; a lane whose message ends is finished (padding, length) and may
@@ -17,7 +17,7 @@
 namespace codeprint {
 
 // The most lanes that any path has.
-constexpr int kMostMd5Lanes = 8;
+constexpr int kMostMd5Lanes = 16;
 
 // Compresses `count` 64-byte blocks into each of a path's lanes: lane l's
 // from blocks[l] on, into its chaining words state[0..3][l].

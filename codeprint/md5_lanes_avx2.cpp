@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The MD5 lanes for x86-64 processors with AVX2: eight lanes, a 32-bit word
-// each in a 256-bit register. Each block's sixteen words are gathered from
-// the eight lanes' blocks by two 8-by-8 transposes.
+// each in a 256-bit register, in two registers that run side by side:
+// sixteen lanes. Each block's sixteen words are gathered from eight lanes'
+// blocks by two 8-by-8 transposes.
 //
 // This file is compiled for every x86-64 processor; only its functions are
 // compiled for AVX2, through their target attribute (see
@@ -28,7 +29,6 @@ struct Avx2Ops {
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
         return _mm256_or_si256(x, _mm256_xor_si256(y, _mm256_set1_epi32(-1)));
     }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Set(std::uint32_t word) { return _mm256_set1_epi32(static_cast<int>(word)); }
     template <int s>
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return _mm256_or_si256(_mm256_slli_epi32(x, s), _mm256_srli_epi32(x, 32 - s));
@@ -73,7 +73,7 @@ struct Avx2Ops {
 __attribute__((target("avx2"))) void CompressMd5LanesAvx2(std::uint32_t state[4][kMostMd5Lanes],
                                                           const unsigned char *const blocks[kMostMd5Lanes],
                                                           std::size_t count) {
-    CompressLanes<Avx2Ops>(state, blocks, count);
+    CompressLanes<TwoRegisters<Avx2Ops>>(state, blocks, count);
 }
 
 } // namespace codeprint

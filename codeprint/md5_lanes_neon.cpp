@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The MD5 lanes for 64-bit ARM, whose Advanced SIMD (NEON) every processor
-// has: four lanes, a 32-bit word each in a 128-bit register; a rotation is
-// a shift and a shift-and-insert. Each block's sixteen words are gathered
-// from the four lanes' blocks by four 4-by-4 transposes.
+// has: four lanes, a 32-bit word each in a 128-bit register, in two
+// registers that run side by side: eight lanes. A rotation is a shift and a
+// shift-and-insert. Each block's sixteen words are gathered from four
+// lanes' blocks by four 4-by-4 transposes.
 #include "md5_lane_paths.h"
 
 #if defined(CODEPRINT_HAVE_NEON)
@@ -23,7 +24,6 @@ struct NeonOps {
     CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return veorq_u32(x, y); }
     CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return vbicq_u32(x, y); }
     CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) { return vornq_u32(x, y); }
-    CODEPRINT_LANES_INLINE static Vector Set(std::uint32_t word) { return vdupq_n_u32(word); }
     template <int s>
     CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return vsriq_n_u32(vshlq_n_u32(x, s), x, 32 - s);
@@ -48,7 +48,7 @@ struct NeonOps {
 
 void CompressMd5LanesNeon(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                           std::size_t count) {
-    CompressLanes<NeonOps>(state, blocks, count);
+    CompressLanes<TwoRegisters<NeonOps>>(state, blocks, count);
 }
 
 } // namespace codeprint

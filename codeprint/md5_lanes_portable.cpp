@@ -32,7 +32,6 @@ struct PortableOps {
     CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
         return EachLane(x, y, [](std::uint32_t a, std::uint32_t b) { return a | ~b; });
     }
-    CODEPRINT_LANES_INLINE static Vector Set(std::uint32_t word) { return Vector{{word, word, word, word}}; }
     template <int s>
     CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         for (std::uint32_t &word : x.lane)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The MD5 lanes for x86 processors with SSE2 (every x86-64 one): four
-// lanes, a 32-bit word each in a 128-bit register. Each block's sixteen
-// words are gathered from the four lanes' blocks by four 4-by-4
-// transposes.
+// lanes, a 32-bit word each in a 128-bit register, in two registers that
+// run side by side: eight lanes. Each block's sixteen words are gathered
+// from four lanes' blocks by four 4-by-4 transposes.
 #include "md5_lane_paths.h"
 
 #if defined(CODEPRINT_HAVE_SSE2)
@@ -23,7 +23,6 @@ struct Sse2Ops {
     CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return _mm_xor_si128(x, y); }
     CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return _mm_andnot_si128(y, x); }
     CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) { return _mm_or_si128(x, _mm_xor_si128(y, _mm_set1_epi32(-1))); }
-    CODEPRINT_LANES_INLINE static Vector Set(std::uint32_t word) { return _mm_set1_epi32(static_cast<int>(word)); }
     template <int s>
     CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return _mm_or_si128(_mm_slli_epi32(x, s), _mm_srli_epi32(x, 32 - s));
@@ -52,7 +51,7 @@ struct Sse2Ops {
 
 void CompressMd5LanesSse2(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                           std::size_t count) {
-    CompressLanes<Sse2Ops>(state, blocks, count);
+    CompressLanes<TwoRegisters<Sse2Ops>>(state, blocks, count);
 }
 
 } // namespace codeprint

@@ -11,6 +11,8 @@
 #ifndef CODEPRINT_MD5_STEPS_H
 #define CODEPRINT_MD5_STEPS_H
 
+#include "md5_lanes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -34,6 +36,20 @@ constexpr std::uint32_t kMd5Added[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
+// The added constants, each repeated for every lane, so that a path loads
+// one as a whole vector rather than spread it over the lanes step by step.
+struct Md5AddedInLanes {
+    alignas(64) std::uint32_t step[64][kMostMd5Lanes];
+};
+constexpr Md5AddedInLanes MakeMd5AddedInLanes() {
+    Md5AddedInLanes table{};
+    for (int j = 0; j < 64; j++)
+        for (int lane = 0; lane < kMostMd5Lanes; lane++)
+            table.step[j][lane] = kMd5Added[j];
+    return table;
+}
+inline constexpr Md5AddedInLanes kMd5AddedInLanes = MakeMd5AddedInLanes();
+
 // The left rotations, four a round, taken in turn.
 constexpr int kMd5Rotation[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
@@ -55,11 +71,12 @@ constexpr int Md5Word(int j) {
 // bit, and so also their sum: the term without b is added before b is
 // known, which takes an operation off the chain that each step waits for.
 template <typename Ops, int j>
-CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void Md5Step(typename Ops::Vector r[4], const typename Ops::Vector x[16]) {
+CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void Md5Step(typename Ops::Vector r[4], const typename Ops::Vector x[16],
+                                                           const std::uint32_t (*added)[kMostMd5Lanes]) {
     using V = typename Ops::Vector;
     constexpr int ia = (4 - j % 4) % 4, ib = (ia + 1) % 4, ic = (ia + 2) % 4, id = (ia + 3) % 4;
     const V b = r[ib], c = r[ic], d = r[id];
-    V sum = Ops::Add(Ops::Add(r[ia], x[Md5Word(j)]), Ops::Set(kMd5Added[j]));
+    V sum = Ops::Add(Ops::Add(r[ia], x[Md5Word(j)]), Ops::LoadState(added[j]));
     if constexpr (j < 16)
         sum = Ops::Add(sum, Ops::Xor(d, Ops::And(b, Ops::Xor(c, d))));
     else if constexpr (j < 32)
@@ -73,13 +90,56 @@ CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void Md5Step(typename Ops::Vector 
 
 template <typename Ops, int... j>
 CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void Md5Steps(typename Ops::Vector r[4], const typename Ops::Vector x[16],
-                                            std::integer_sequence<int, j...>) {
-    (Md5Step<Ops, j>(r, x), ...);
+                                                            const std::uint32_t (*added)[kMostMd5Lanes],
+                                                            std::integer_sequence<int, j...>) {
+    (Md5Step<Ops, j>(r, x, added), ...);
 }
+
+// Two registers of One's lanes, whose independent chains the processor
+// runs side by side: a vector operation takes a cycle or two to give its
+// result, and each MD5 step waits for the one before, so that one register
+// alone would leave the processor idle most of the time.
+template <typename One>
+struct TwoRegisters {
+    static constexpr int kLanes = 2 * One::kLanes;
+    struct Vector {
+        typename One::Vector low, high;
+    };
+
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) { return {One::Add(x.low, y.low), One::Add(x.high, y.high)}; }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) { return {One::And(x.low, y.low), One::And(x.high, y.high)}; }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return {One::Xor(x.low, y.low), One::Xor(x.high, y.high)}; }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) {
+        return {One::AndNot(x.low, y.low), One::AndNot(x.high, y.high)};
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
+        return {One::OrNot(x.low, y.low), One::OrNot(x.high, y.high)};
+    }
+    template <int s>
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
+        return {One::template RotateLeft<s>(x.low), One::template RotateLeft<s>(x.high)};
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) {
+        return {One::LoadState(words), One::LoadState(words + One::kLanes)};
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) {
+        One::StoreState(words, v.low);
+        One::StoreState(words + One::kLanes, v.high);
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static void LoadWords(const unsigned char *const at[kLanes],
+                                                                        Vector x[16]) {
+        typename One::Vector low[16], high[16];
+        One::LoadWords(at, low);
+        One::LoadWords(at + One::kLanes, high);
+        for (int w = 0; w < 16; w++)
+            x[w] = {low[w], high[w]};
+    }
+};
 
 // The compression of `count` blocks in every lane of Ops::kLanes.
 template <typename Ops>
-CODEPRINT_LANES_TARGET void CompressLanes(std::uint32_t state[4][8], const unsigned char *const blocks[8],
+CODEPRINT_LANES_TARGET void CompressLanes(std::uint32_t state[4][kMostMd5Lanes],
+                                          const unsigned char *const blocks[kMostMd5Lanes],
                                           std::size_t count) {
     using V = typename Ops::Vector;
     V r[4];
@@ -88,11 +148,15 @@ CODEPRINT_LANES_TARGET void CompressLanes(std::uint32_t state[4][8], const unsig
     const unsigned char *at[Ops::kLanes];
     for (int lane = 0; lane < Ops::kLanes; lane++)
         at[lane] = blocks[lane];
+    // Hidden from the compiler, which would otherwise make each constant
+    // again at every step rather than add it from memory.
+    const std::uint32_t(*added)[kMostMd5Lanes] = kMd5AddedInLanes.step;
+    __asm__("" : "+r"(added));
     for (std::size_t block = 0; block < count; block++) {
         V x[16];
         Ops::LoadWords(at, x);
         const V before[4] = {r[0], r[1], r[2], r[3]};
-        Md5Steps<Ops>(r, x, std::make_integer_sequence<int, 64>{});
+        Md5Steps<Ops>(r, x, added, std::make_integer_sequence<int, 64>{});
         for (int w = 0; w < 4; w++)
             r[w] = Ops::Add(r[w], before[w]);
         for (int lane = 0; lane < Ops::kLanes; lane++)

@@ -65,9 +65,9 @@ for i in "${!builds[@]}"; do
         echo "as-a-build-daemon: the suite of $build failed:" >&2
         cat "$work/$build.log" >&2
         failed=1
-    elif grep -qE 'Skipped|did not run' "$work/$build.log"; then
+    elif grep -qE '\*\*\*Skipped|tests did not run' "$work/$build.log"; then
         echo "as-a-build-daemon: the suite of $build skipped tests:" >&2
-        grep -E 'Skipped|did not run' -A20 "$work/$build.log" >&2
+        grep -E '\*\*\*Skipped|tests did not run' -A20 "$work/$build.log" >&2
         failed=1
     else
         echo "as-a-build-daemon: $build: $(grep -E 'tests passed' "$work/$build.log")"

@@ -90,7 +90,7 @@ TEST(Md5Lanes, LengthsAroundThePaddingAndBlocks) {
     }
     // Each length once in every lane: the same list turned round by one.
     const std::size_t n = messages.size();
-    for (std::size_t shift = 1; shift < 9; shift++)
+    for (std::size_t shift = 1; shift <= kMostMd5Lanes; shift++)
         for (std::size_t i = 0; i < n; i++)
             messages.push_back(messages[(i + shift) % n]);
     ExpectOneStreamDigests(messages, "around the padding");
@@ -101,8 +101,8 @@ TEST(Md5Lanes, LengthsAroundThePaddingAndBlocks) {
 TEST(Md5Lanes, LanesFinishInEveryOrder) {
     std::mt19937 random(67);
     std::vector<std::string> longFirst, shortFirst;
-    for (int i = 0; i < 8; i++) {
-        longFirst.push_back(RandomText(random, 64 * (9 - i) + 3 * i, kSteeringAlphabet));
+    for (int i = 0; i < kMostMd5Lanes; i++) {
+        longFirst.push_back(RandomText(random, 64 * (kMostMd5Lanes + 1 - i) + 3 * i, kSteeringAlphabet));
         shortFirst.push_back(RandomText(random, 64 * i + 5 * i, kSteeringAlphabet));
     }
     ExpectOneStreamDigests(longFirst, "longest first");
@@ -127,12 +127,13 @@ TEST(Md5Lanes, Rfc1321SuiteAndNothingToDo) {
 }
 
 #if defined(__x86_64__)
-// The chosen path has AVX2's eight lanes exactly where the dispatch chose
-// AVX2 for normalizing: both ask the processor the same.
-TEST(Md5Lanes, EightLanesWhereAvx2Is) {
+// The chosen path has AVX2's sixteen lanes (two registers of eight)
+// exactly where the dispatch chose AVX2 for normalizing, and SSE2's eight
+// elsewhere: both ask the processor the same.
+TEST(Md5Lanes, AVX2LanesWhereAvx2Is) {
     const std::string normalizer = ChosenNormalizePath().name;
     const Md5LanePath &lanes = ChosenMd5LanePath();
-    EXPECT_EQ(lanes.lanes, normalizer == "AVX2" ? 8 : 4) << lanes.name;
+    EXPECT_EQ(lanes.lanes, normalizer == "AVX2" ? 16 : 8) << lanes.name;
     EXPECT_EQ(std::string(lanes.name), normalizer);
 }
 #endif
