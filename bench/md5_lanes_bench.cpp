@@ -55,7 +55,7 @@ std::vector<Digest> ThroughLanes(const Md5LanePath &path, const std::vector<std:
                           messages[next].size());
             inLane[lane] = next;
         }
-        const unsigned done = RunMd5Lanes(lanes, finished);
+        const unsigned done = RunMd5Lanes(lanes, finished).finished;
         if (done == 0)
             return digests;
         for (int lane = 0; lane < kMostMd5Lanes; lane++)

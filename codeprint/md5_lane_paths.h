@@ -13,6 +13,10 @@ namespace codeprint {
 void CompressMd5LanesPortable(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                               std::size_t count);
 
+// One lane, lane 0, of plain words: for lanes too few to fill a path's.
+void CompressMd5OneLane(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
+                        std::size_t count);
+
 #if defined(CODEPRINT_HAVE_SSE2)
 void CompressMd5LanesSse2(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                           std::size_t count);

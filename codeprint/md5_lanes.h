@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Several MD5 digests at once: one message in each lane of the processor's
 // vector registers (8 lanes to a register with AVX2, 4 with SSE2 or NEON,
-// in two registers that run side by side; 4 plain words elsewhere). MD5 is one long chain of dependent steps, so one message
-// cannot go faster than the chain; independent messages, one chain a lane,
-// share each instruction. Each lane digests a whole message of its own
-// length; a lane whose message ends is finished (padding, length) and may
-// take the next message while the others go on. Every lane's digest is
-// exactly MD5Init, MD5Update and MD5Final's for its message, on every
-// processor.
+// in two registers that run side by side; 4 plain words elsewhere). MD5 is
+// one long chain of dependent steps, so one message cannot go faster than
+// the chain; independent messages, one chain a lane, share each
+// instruction. Each lane digests a message of its own length, which may
+// come in pieces; a lane whose message ends is finished (padding, length)
+// and may take the next message while the others go on. Every lane's
+// digest is exactly MD5Init, MD5Update and MD5Final's for its message, on
+// every processor.
 #ifndef CODEPRINT_MD5_LANES_H
 #define CODEPRINT_MD5_LANES_H
 
@@ -32,18 +33,39 @@ struct Md5LanePath {
     Md5LanesFunction compress;
 };
 
-// The lanes and the messages in them. A message is read where it lies, so
-// its bytes must stay as they are until its lane finishes; its last
-// partial block, the padding and the length are copied into `tail`.
+enum class LaneState {
+    Free,    // holds no message
+    Busy,    // has blocks of its message to compress
+    Hungry,  // has compressed all that it was given; wants the next piece
+};
+
+// The lanes and the messages in them. A piece is read where it lies, so
+// its bytes must stay as they are until its lane is hungry or done; what
+// is left of a piece short of a block, the padding and the length are
+// copied. A lane's blocks come in up to three parts: a block made of what
+// the last piece left and the head of this one, this piece's whole blocks,
+// and, after the last piece, the tail.
 struct Md5Lanes {
     Md5LanePath path{};
     std::uint32_t state[4][kMostMd5Lanes] = {};
-    const unsigned char *next[kMostMd5Lanes] = {};  // the lane's next block
-    std::size_t blocksLeft[kMostMd5Lanes] = {};     // in the message, or in the tail
-    bool busy[kMostMd5Lanes] = {};
-    bool inTail[kMostMd5Lanes] = {};
-    std::size_t tailBlocks[kMostMd5Lanes] = {};
+    LaneState lane[kMostMd5Lanes] = {};
+    bool last[kMostMd5Lanes] = {};                // the last piece is in
+    std::uint64_t length[kMostMd5Lanes] = {};     // of the message so far
+    const unsigned char *part[kMostMd5Lanes][3] = {};
+    std::size_t partBlocks[kMostMd5Lanes][3] = {};
+    int parts[kMostMd5Lanes] = {}, nextPart[kMostMd5Lanes] = {};
+    std::size_t carried[kMostMd5Lanes] = {};      // bytes in `carry`
+    unsigned char carry[kMostMd5Lanes][64] = {};
+    unsigned char joint[kMostMd5Lanes][64] = {};
     unsigned char tail[kMostMd5Lanes][128] = {};
+};
+
+// What a run of the lanes came to: the lanes that finished their message
+// (its digest written) and those that want their next piece, as bits
+// (lane l as bit l).
+struct Md5LanesEvents {
+    unsigned finished = 0;
+    unsigned hungry = 0;
 };
 
 // Makes the lanes ready, all free, on the path that the dispatch chose, or
@@ -51,20 +73,27 @@ struct Md5Lanes {
 void StartMd5Lanes(Md5Lanes &lanes);
 void StartMd5Lanes(Md5Lanes &lanes, const Md5LanePath &path);
 
-// The first free lane, or -1 when every lane is busy.
+// The first free lane, or -1 when no lane is free.
 int FreeMd5Lane(const Md5Lanes &lanes);
 
-// Whether any lane holds a message.
-bool AnyMd5LaneBusy(const Md5Lanes &lanes);
+// Whether any lane holds a message, busy or hungry.
+bool AnyMd5LaneInUse(const Md5Lanes &lanes);
 
-// Puts a whole message of `length` bytes into a free lane.
-void PutMd5Message(Md5Lanes &lanes, int lane, const unsigned char *message, std::uint64_t length);
+// Gives a free lane a new message, or a hungry one its next piece, of n
+// bytes; `last` when the message ends with it.
+void PutMd5Piece(Md5Lanes &lanes, int lane, const unsigned char *bytes, std::size_t n, bool last);
 
-// Runs the lanes until at least one message is digested. Writes the digest
-// of each lane that finished into digests[lane], frees the lane, and
-// returns the finished lanes as bits (lane l as bit l); 0 when no lane was
-// busy.
-unsigned RunMd5Lanes(Md5Lanes &lanes, unsigned char digests[kMostMd5Lanes][16]);
+// A whole message for a free lane.
+void PutMd5Message(Md5Lanes &lanes, int lane, const unsigned char *message, std::size_t length);
+
+// Frees a lane whose message is given up.
+void DropMd5Lane(Md5Lanes &lanes, int lane);
+
+// Runs the lanes until at least one finishes or wants its next piece.
+// Writes the digest of each lane that finished into digests[lane] and
+// frees it. Nothing happens where no lane is busy: the hungry ones are
+// told again.
+Md5LanesEvents RunMd5Lanes(Md5Lanes &lanes, unsigned char digests[kMostMd5Lanes][16]);
 
 } // namespace codeprint
 

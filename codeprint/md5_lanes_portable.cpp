@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The MD5 lanes for any processor: four lanes of plain 32-bit words, whose
-// four independent chains the processor can run side by side. Words are
-// assembled from single bytes, little-endian whatever the processor.
+// four independent chains the processor can run side by side; and one
+// lane, which the lanes of every path use where too few are busy for a
+// wider step to pay. Words are assembled from single bytes, little-endian
+// whatever the processor.
 #include "md5_lane_paths.h"
 
 #define CODEPRINT_LANES_TARGET
@@ -10,8 +12,9 @@
 namespace codeprint {
 namespace {
 
+template <int lanes>
 struct PortableOps {
-    static constexpr int kLanes = 4;
+    static constexpr int kLanes = lanes;
     struct Vector {
         std::uint32_t lane[kLanes];
     };
@@ -38,7 +41,12 @@ struct PortableOps {
             word = word << s | word >> (32 - s);
         return x;
     }
-    CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) { return Vector{{words[0], words[1], words[2], words[3]}}; }
+    CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) {
+        Vector v;
+        for (int l = 0; l < kLanes; l++)
+            v.lane[l] = words[l];
+        return v;
+    }
     CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) {
         for (int l = 0; l < kLanes; l++)
             words[l] = v.lane[l];
@@ -57,7 +65,12 @@ struct PortableOps {
 
 void CompressMd5LanesPortable(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                               std::size_t count) {
-    CompressLanes<PortableOps>(state, blocks, count);
+    CompressLanes<PortableOps<4>>(state, blocks, count);
+}
+
+void CompressMd5OneLane(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
+                        std::size_t count) {
+    CompressLanes<PortableOps<1>>(state, blocks, count);
 }
 
 } // namespace codeprint

@@ -15,33 +15,43 @@ namespace {
 
 using codeprint::kReadSize;
 
-// Whether `fd` is a regular file that one read takes whole: a read of a
-// regular file that returns less than it asked for has reached the end.
-bool IsSmallRegularFile(int fd) {
+bool IsRegularFile(int fd) {
     struct stat status;
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size < static_cast<off_t>(kReadSize);
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Reads the small file at `fd` whole and puts its normalized text into a
-// free lane. False, with `job.error` set where a read failed, when it
-// could not: the file was larger than it said, and is read again from its
-// start by the one-stream fingerprint.
-bool PutIntoLane(FileFingerprinter &f, int fd, Job &job, std::uint64_t ticket) {
-    const ssize_t n = kit::ReadRetrying(fd, f.oneStream.input, kReadSize);
+// Normalizes the n bytes read into the input buffer, and the end of the
+// file after them where `atEnd`, into the lane's text buffer, and gives
+// the text to the lane.
+void GiveToLane(FileFingerprinter &f, int lane, std::size_t n, bool atEnd) {
+    LaneFile &file = f.inLane[lane];
+    unsigned char *text = f.text[lane];
+    unsigned char *end = codeprint::Normalize(file.state, f.oneStream.input, n, text);
+    if (atEnd)
+        end = codeprint::FinishNormalizing(file.state, end);
+    codeprint::PutMd5Piece(f.lanes, lane, text, static_cast<std::size_t>(end - text), atEnd);
+}
+
+void Close(LaneFile &file) {
+    if (file.fd >= 0)
+        CloseNamedFile(file.fd);
+    file.fd = -1;
+}
+
+// Reads the next piece of a lane's file and gives it to the lane. False,
+// with the lane given up and the job's error noted, where the read failed.
+bool ReadNextPiece(FileFingerprinter &f, int lane) {
+    LaneFile &file = f.inLane[lane];
+    const ssize_t n = kit::ReadRetrying(file.fd, f.oneStream.input, kReadSize);
     if (n < 0) {
-        job.error = errno;
+        file.job->error = errno;
+        Close(file);
+        codeprint::DropMd5Lane(f.lanes, lane);
         return false;
     }
-    if (static_cast<std::size_t>(n) == kReadSize)
-        return false;
-    const int lane = codeprint::FreeMd5Lane(f.lanes);
-    codeprint::State state = codeprint::InCode;
-    unsigned char *text = f.text[lane];
-    unsigned char *end = codeprint::Normalize(state, f.oneStream.input, static_cast<std::size_t>(n), text);
-    end = codeprint::FinishNormalizing(state, end);
-    codeprint::PutMd5Message(f.lanes, lane, text, static_cast<std::uint64_t>(end - text));
-    f.inLane[lane] = &job;
-    f.ticket[lane] = ticket;
+    if (n == 0)
+        Close(file);
+    GiveToLane(f, lane, static_cast<std::size_t>(n), n == 0);
     return true;
 }
 
@@ -51,27 +61,46 @@ void StartFileFingerprinter(FileFingerprinter &f) { codeprint::StartMd5Lanes(f.l
 
 bool HasFreeLane(const FileFingerprinter &f) { return codeprint::FreeMd5Lane(f.lanes) >= 0; }
 
-Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket) {
+bool AnyInLanes(const FileFingerprinter &f) { return codeprint::AnyMd5LaneInUse(f.lanes); }
+
+Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, bool othersWait) {
     const int fd = OpenNamedFile(job.name);
     if (fd < 0) {
         job.error = errno;
         return Started::Done;
     }
-    // Standard input is read from where it stands, once.
-    if (job.name != "-" && IsSmallRegularFile(fd)) {
-        if (PutIntoLane(f, fd, job, ticket)) {
-            CloseNamedFile(fd);
-            return Started::InLane;
-        }
-        if (job.error == 0 && lseek(fd, 0, SEEK_SET) != 0)
+    // Standard input is read from where it stands, once, by itself.
+    if (job.name == "-" || !IsRegularFile(fd)) {
+        f.wholeFile = fd;
+        return Started::Whole;
+    }
+    const ssize_t n = kit::ReadRetrying(fd, f.oneStream.input, kReadSize);
+    if (n < 0) {
+        job.error = errno;
+        CloseNamedFile(fd);
+        return Started::Done;
+    }
+    // A read of a regular file that gives less than it asked for has
+    // reached the end. A larger file shares the lanes only with other
+    // files; alone, it is read again from its start, and fingerprinted
+    // whole.
+    const bool atEnd = static_cast<std::size_t>(n) < kReadSize;
+    if (!atEnd && !othersWait) {
+        if (lseek(fd, 0, SEEK_SET) != 0) {
             job.error = errno;
-        if (job.error != 0) {
             CloseNamedFile(fd);
             return Started::Done;
         }
+        f.wholeFile = fd;
+        return Started::Whole;
     }
-    f.wholeFile = fd;
-    return Started::Whole;
+    const int lane = codeprint::FreeMd5Lane(f.lanes);
+    LaneFile &file = f.inLane[lane];
+    file = LaneFile{&job, ticket, atEnd ? -1 : fd, codeprint::InCode};
+    if (atEnd)
+        CloseNamedFile(fd);
+    GiveToLane(f, lane, static_cast<std::size_t>(n), atEnd);
+    return Started::InLane;
 }
 
 void FingerprintWhole(FileFingerprinter &f, Job &job, codeprint::SecondThreadPays pays) {
@@ -80,20 +109,21 @@ void FingerprintWhole(FileFingerprinter &f, Job &job, codeprint::SecondThreadPay
     f.wholeFile = -1;
 }
 
-bool AnyInLanes(const FileFingerprinter &f) { return codeprint::AnyMd5LaneBusy(f.lanes); }
-
 int FinishInLanes(FileFingerprinter &f, std::uint64_t done[codeprint::kMostMd5Lanes]) {
-    unsigned char digests[codeprint::kMostMd5Lanes][16];
-    const unsigned finished = codeprint::RunMd5Lanes(f.lanes, digests);
     int count = 0;
-    for (int lane = 0; lane < codeprint::kMostMd5Lanes; lane++) {
-        if (!(finished >> lane & 1))
-            continue;
-        Job &job = *f.inLane[lane];
-        for (int i = 0; i < 16; i++)
-            job.digest[i] = digests[lane][i];
-        f.inLane[lane] = nullptr;
-        done[count++] = f.ticket[lane];
+    while (count == 0 && AnyInLanes(f)) {
+        unsigned char digests[codeprint::kMostMd5Lanes][16];
+        const codeprint::Md5LanesEvents events = codeprint::RunMd5Lanes(f.lanes, digests);
+        for (int lane = 0; lane < codeprint::kMostMd5Lanes; lane++) {
+            LaneFile &file = f.inLane[lane];
+            if (events.finished >> lane & 1) {
+                for (int i = 0; i < 16; i++)
+                    file.job->digest[i] = digests[lane][i];
+                done[count++] = file.ticket;
+            } else if ((events.hungry >> lane & 1) && !ReadNextPiece(f, lane)) {
+                done[count++] = file.ticket;
+            }
+        }
     }
     return count;
 }

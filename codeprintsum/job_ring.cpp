@@ -29,9 +29,12 @@ struct Slot {
     SlotState state = SlotState::Waiting;
 };
 
-// Enough slots that the workers never wait for the thread that adds jobs,
-// and few enough that memory stays small whatever the input.
-constexpr std::uint64_t kSlotsPerThread = 64;
+// Enough slots that the workers never wait for the thread that adds jobs:
+// a large file, read piece by piece in a lane, holds up the printing of
+// every job after it, and the workers go on with those meanwhile only as
+// far as the ring reaches. Few enough that memory stays small whatever the
+// input: a slot holds a name.
+constexpr std::uint64_t kSlotsPerThread = 1024;
 
 std::vector<Slot> slots;
 std::uint64_t printed = 0, taken = 0, added = 0;
@@ -129,9 +132,10 @@ bool FinishSomeInLanes(FileFingerprinter &fingerprinter) {
     return finished > 0;
 }
 
-// Takes the next job and starts on it, with the mutex let go of: a small
-// file goes into a lane; a file read whole waits until the lanes are done,
-// so that no file in them waits for it.
+// Takes the next job and starts on it, with the mutex let go of: a file
+// goes into a lane, to share it with the jobs after it where there are
+// any; a file read whole waits until the lanes are done, so that no file
+// in them waits for it.
 void TakeNextJob(FileFingerprinter &fingerprinter) {
     const std::uint64_t job = taken++;
     Slot &slot = SlotOf(job);
@@ -141,8 +145,9 @@ void TakeNextJob(FileFingerprinter &fingerprinter) {
         FinishJob(job);
         return;
     }
+    const bool othersWait = NextJobMayBeTaken();
     kit::Unlock(mutex);
-    const Started started = StartFingerprint(fingerprinter, slot.job, job);
+    const Started started = StartFingerprint(fingerprinter, slot.job, job, othersWait);
     kit::Lock(mutex);
     if (started == Started::InLane)
         return;

@@ -126,7 +126,7 @@ void CheckLanes(unsigned seed, const std::string &text) {
                               messages[next].size());
                 inLane[lane] = next;
             }
-            const unsigned done = RunMd5Lanes(lanes, digests);
+            const unsigned done = RunMd5Lanes(lanes, digests).finished;
             if (done == 0)
                 break;
             for (int lane = 0; lane < kMostMd5Lanes; lane++)

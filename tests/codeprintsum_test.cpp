@@ -204,6 +204,35 @@ TEST(Codeprintsum, UnreadableFilesAreToldAndSkipped) {
                            ": 'no such file': No such file or directory\n" + kName + ": -: Input/output error\n");
 }
 
+// A file whose read fails part-way, while other files share the lanes
+// with it: its message, and no line; every other file's line, right and in
+// its place.
+TEST(Codeprintsum, AFileThatFailsPartWayAmongOthers) {
+    std::mt19937 random(79);
+    const Folder folder;
+    std::vector<std::string> names;
+    std::string expected;
+    for (int i = 0; i < 60; i++) {
+        const std::string name = i == 30 ? "large.c" : "f" + std::to_string(i) + ".c";
+        const std::string content = RandomText(random, i == 30 ? 400000 : random() % 9000, kSourceAlphabet);
+        folder.Write(name, content);
+        names.push_back(name);
+        if (i != 30)
+            expected += ExpectedFingerprint(content) + "  " + name + "\n";
+    }
+    for (int jobs : {1, 2}) {
+        Invocation how;
+        how.argv = {CODEPRINTSUM_PATH, Jobs(jobs)};
+        how.argv.insert(how.argv.end(), names.begin(), names.end());
+        how.directory = folder.path();
+        how.faults = {"KIT_READ_FAIL_FILE=large.c", "KIT_READ_FAIL_AFTER=150000"};
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.status, 1) << Jobs(jobs);
+        EXPECT_EQ(run.out, expected) << Jobs(jobs);
+        EXPECT_EQ(run.err, kName + ": large.c: Input/output error\n") << Jobs(jobs);
+    }
+}
+
 // The NUL-separated names of a file, or of standard input, one run for a
 // tree of any size and any names; what names no file is refused in its
 // place, and the run goes on.

@@ -14,6 +14,8 @@
 //                               signal interrupts it
 //   KIT_READ_FAIL_AFTER=N       reads of standard input fail with EIO once
 //                               N bytes have been read
+//   KIT_READ_FAIL_FILE=NAME     with KIT_READ_FAIL_AFTER, the file opened by
+//                               a name that ends in NAME fails so instead
 //   KIT_READ_EINTR_AT=N         the N-th read of standard input fails with
 //                               EINTR, reading nothing
 //   KIT_FAIL_THREAD_START=1     pthread_create fails with EAGAIN
@@ -68,6 +70,7 @@
 //                               nothing
 // Every other call goes to the real function.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/random.h>
@@ -77,6 +80,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +115,7 @@ namespace {
 // poll and __poll_chk are one family of calls, and so are read and
 // __read_chk: each family has one count, whichever entry a build calls.
 int pollCalls = 0;
-long stdinDelivered = 0;
+long delivered = 0;
 // Set while a read of standard input waits, for KIT_CLOCK_STEPS, and
 // cleared by the first monotonic reading meanwhile.
 std::atomic<bool> inputAwaited{false};
@@ -177,9 +181,12 @@ extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
 namespace {
 
 int stdinReads = 0;
+// The descriptor whose reads fail once KIT_READ_FAIL_AFTER bytes are read:
+// standard input, or the file that KIT_READ_FAIL_FILE names.
+std::atomic<int> failingFd{0};
 
-// Counts what standard input delivered; fails once the limit is reached,
-// or when the read is the one to be interrupted.
+// Counts what the failing descriptor delivered; fails once the limit is
+// reached, or when the read of standard input is the one to be interrupted.
 template <typename Read>
 ssize_t ReadOrFail(int fd, Read read) {
     static const long failAfter = Setting("KIT_READ_FAIL_AFTER");
@@ -188,9 +195,9 @@ ssize_t ReadOrFail(int fd, Read read) {
         errno = EINTR;
         return -1;
     }
-    if (fd != 0)
+    if (fd != failingFd.load())
         return read();
-    if (failAfter > 0 && stdinDelivered >= failAfter) {
+    if (failAfter > 0 && delivered >= failAfter) {
         errno = EIO;
         return -1;
     }
@@ -198,11 +205,68 @@ ssize_t ReadOrFail(int fd, Read read) {
     const ssize_t n = read();
     inputAwaited = false;
     if (n > 0)
-        stdinDelivered += n;
+        delivered += n;
     return n;
 }
 
 } // namespace
+
+namespace {
+
+// Notes the descriptor of the file that KIT_READ_FAIL_FILE names.
+int NoteOpened(const char *path, int fd) {
+    static const char *const failing = std::getenv("KIT_READ_FAIL_FILE");
+    if (fd >= 0 && failing != nullptr) {
+        const std::size_t length = std::strlen(path), end = std::strlen(failing);
+        if (length >= end && std::strcmp(path + length - end, failing) == 0)
+            failingFd = fd;
+    }
+    return fd;
+}
+
+} // namespace
+
+namespace {
+
+// Opens through the C library's function `which`, with the mode that
+// follows the flags where they create a file.
+int OpenThrough(const char *which, const char *path, int flags, va_list rest) {
+    const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+    using Open = int (*)(const char *, int, ...);
+    return NoteOpened(path, Real<Open>(which)(path, flags, mode));
+}
+
+} // namespace
+
+// open and its family, whichever a build calls: the file offset's width
+// (open64), or a fortified check of the flags (__open_2).
+extern "C" int open(const char *path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = OpenThrough("open", path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+extern "C" int open64(const char *path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = OpenThrough("open64", path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+extern "C" int __open_2(const char *path, int flags) {
+    using Open = int (*)(const char *, int);
+    static const Open real = Real<Open>("__open_2");
+    return NoteOpened(path, real(path, flags));
+}
+
+extern "C" int __open64_2(const char *path, int flags) {
+    using Open = int (*)(const char *, int);
+    static const Open real = Real<Open>("__open64_2");
+    return NoteOpened(path, real(path, flags));
+}
 
 extern "C" ssize_t read(int fd, void *buffer, size_t length) {
     using Read = ssize_t (*)(int, void *, size_t);
