@@ -9,6 +9,7 @@
 #include "checked_threads.h"
 #include "file_fingerprinter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -33,8 +34,9 @@ struct Slot {
 // a large file, read piece by piece in a lane, holds up the printing of
 // every job after it, and the workers go on with those meanwhile only as
 // far as the ring reaches. Few enough that memory stays small whatever the
-// input: a slot holds a name.
+// input and the number of threads: a slot holds a name.
 constexpr std::uint64_t kSlotsPerThread = 1024;
+constexpr std::uint64_t kMostSlots = 16 * kSlotsPerThread;
 
 std::vector<Slot> slots;
 std::uint64_t printed = 0, taken = 0, added = 0;
@@ -205,7 +207,7 @@ std::unique_ptr<FileFingerprinter> ownFingerprinter;
 void StartJobs(int jobs, PrintJob print) {
     printJob = print;
     threadBudget = jobs;
-    slots.resize(kSlotsPerThread * static_cast<std::uint64_t>(jobs));
+    slots.resize(std::min(kSlotsPerThread * static_cast<std::uint64_t>(jobs), kMostSlots));
     if (jobs == 1) {
         ownFingerprinter = std::make_unique<FileFingerprinter>();
         StartFileFingerprinter(*ownFingerprinter);

@@ -16,9 +16,9 @@
 namespace codeprintsum {
 namespace {
 
-// More threads than this would only wait for each other; each costs a
-// little memory of its own.
-constexpr long kMostJobs = 1024;
+// More threads than this would only wait for each other; each holds a few
+// mebibytes of its own.
+constexpr long kMostJobs = 256;
 
 // The options that have no letter, numbered past every letter.
 enum LongOnly {
