@@ -140,13 +140,15 @@ kit_private_loopback_works() {
 
 # kit_host_mirror: the first Debian archive that this machine's apt sources
 # name, in the one-line or the deb822 format; security archives aside.
+# Nothing, and success, where they name none: a file or a format that is
+# not there is no failure.
 kit_host_mirror() {
     {
         grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
-            sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
+            sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/' || true
         grep -hsiE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources |
-            sed -E 's/^[^:]*:[[:space:]]*//' | tr ' ' '\n'
-    } | grep -E '^https?://' | grep -vE -- '-security|security\.' | head -n 1
+            sed -E 's/^[^:]*:[[:space:]]*//' | tr ' ' '\n' || true
+    } | { grep -E '^https?://' || true; } | { grep -vE -- '-security|security\.' || true; } | head -n 1
 }
 
 # kit_first_instruction OBJDUMP PROGRAM: the mnemonic that PROGRAM's main
