@@ -96,7 +96,7 @@ grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/sbuild: suite: /'
 # test that needs some says so and skips; the test bed has them all.
 autopkgtest_log=$(sed -n '/^autopkgtest \[.*\]: starting date/,$p' "$log")
 ! grep -qE '\*\*\*Skipped|tests did not run' <<<"$autopkgtest_log" ||
-    fail "tests were skipped in the test bed: $(grep -E 'Skipped' <<<"$autopkgtest_log")"
+    fail "tests were skipped in the test bed: $(grep -E '\*\*\*Skipped' <<<"$autopkgtest_log")"
 grep -E '\*\*\*Skipped' "$log" |
     sed 's/^/sbuild: skipped at dh_auto_test, where the build may make no namespace: /' || true
 deb=$work/build/codeprint-kit_$version-1_$architecture.deb
