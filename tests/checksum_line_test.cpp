@@ -170,9 +170,10 @@ TEST(FileNameEscapes, OnlyBackslashLineFeedAndCarriageReturn) {
     EXPECT_FALSE(NeedsEscape("a\tb\x7f"));
 }
 
-// As coreutils quotes names in its messages (checked against md5sum 9.1).
+// As coreutils quotes names in its messages (checked against md5sum 9.1):
+// in a UTF-8 locale, a name's characters are printable as they are; in the
+// C locale, every byte past ASCII is escaped.
 TEST(Quote, NamesInMessagesAsCoreutilsQuotesThem) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
     const struct {
         std::string name, quoted;
     } names[] = {
@@ -194,15 +195,21 @@ TEST(Quote, NamesInMessagesAsCoreutilsQuotesThem) {
         {"a\x7f" "b", "'a'$'\\177''b'"},
         {"x\n", "'x'$'\\n'"},
         {"\xff.c", "''$'\\377''.c'"},
-        {"\xc3\xbc.c", "\xc3\xbc.c"},
         {"", "''"},
     };
+    std::setlocale(LC_CTYPE, "C");
     for (const auto &n : names)
         EXPECT_EQ(QuoteForMessage(n.name), n.quoted) << testing::PrintToString(n.name);
     EXPECT_EQ(QuoteAlways("a"), "'a'");
     EXPECT_EQ(QuoteAlways("a b"), "'a b'");
-    std::setlocale(LC_CTYPE, "C");
     EXPECT_EQ(QuoteForMessage("\xc3\xbc.c"), "''$'\\303\\274''.c'");
+    // The locale's files are the build machine's, which an emulated
+    // processor of the other byte order cannot read.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale to be had here";
+    EXPECT_EQ(QuoteForMessage("\xc3\xbc.c"), "\xc3\xbc.c");
+    EXPECT_EQ(QuoteForMessage("\xff.c"), "''$'\\377''.c'");
+    std::setlocale(LC_CTYPE, "C");
 }
 
 } // namespace

@@ -117,8 +117,10 @@ namespace {
 int pollCalls = 0;
 long delivered = 0;
 // Set while a read of standard input waits, for KIT_CLOCK_STEPS, and
-// cleared by the first monotonic reading meanwhile.
-std::atomic<bool> inputAwaited{false};
+// cleared by the first monotonic reading meanwhile. Atomics of a word, not
+// of a byte, in this file: a byte's exchange needs libatomic on some
+// processors (RISC-V), which a preloaded library cannot count on.
+std::atomic<int> inputAwaited{0};
 
 // Fails the poll calls that the settings name; else calls `poll`.
 template <typename Poll>
@@ -201,9 +203,9 @@ ssize_t ReadOrFail(int fd, Read read) {
         errno = EIO;
         return -1;
     }
-    inputAwaited = true;
+    inputAwaited = 1;
     const ssize_t n = read();
-    inputAwaited = false;
+    inputAwaited = 0;
     if (n > 0)
         delivered += n;
     return n;
@@ -324,14 +326,18 @@ constexpr long long kNanosecondsPerSecond = 1000 * 1000 * 1000;
 // second at the first reading while the input is awaited: a look-out that
 // starts then crosses a whole second at once.
 void NearAWholeSecond(timespec *now) {
-    static std::atomic<long long> offset{0};
-    long long t = now->tv_sec * kNanosecondsPerSecond + now->tv_nsec + offset.load();
-    if (inputAwaited.exchange(false)) {
+    // In microseconds, in a word that every processor changes atomically
+    // without a library's help (32-bit ARM has no 64-bit atomics): the
+    // moves of a test's life add up to far less than it holds.
+    static std::atomic<long> offsetMicroseconds{0};
+    long long t = now->tv_sec * kNanosecondsPerSecond + now->tv_nsec + offsetMicroseconds.load() * 1000LL;
+    if (inputAwaited.exchange(0) != 0) {
         long long wanted = (t / kNanosecondsPerSecond + 1) * kNanosecondsPerSecond - 100 * 1000;
         if (wanted < t)
             wanted += kNanosecondsPerSecond;
-        offset += wanted - t;
-        t = wanted;
+        const long move = static_cast<long>((wanted - t + 999) / 1000);
+        offsetMicroseconds += move;
+        t += move * 1000LL;
     }
     now->tv_sec = static_cast<time_t>(t / kNanosecondsPerSecond);
     now->tv_nsec = static_cast<long>(t % kNanosecondsPerSecond);
@@ -373,7 +379,7 @@ int failLockAt = 0;
 bool failuresMeet = false;
 bool countSleeps = false;
 std::atomic<int> locks{0};
-std::atomic<bool> failingThreadCalls{false};
+std::atomic<int> failingThreadCalls{0};
 std::atomic<int> firstThreadSleeps{0};
 
 bool InFirstThread() { return syscall(SYS_gettid) == getpid(); }
@@ -402,7 +408,7 @@ thread_local int failingTurn = 0;  // this thread's place among them, from 1
 // to fail too; the thread that came first returns first, so that its
 // failure is the one told first. Returns the error to give.
 int FailThreadCall() {
-    failingThreadCalls = true;
+    failingThreadCalls = 1;
     if (failuresMeet) {
         if (failingTurn == 0)
             failingTurn = ++failing;
