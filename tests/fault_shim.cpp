@@ -99,6 +99,38 @@ template <typename Function> Function Real(const char *name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The C library's function behind one of this file's, looked up at its
+// first call and kept in `cache`. No static here that needs a guard on its
+// first use: where the processor lacks atomic instructions (armel), the C++
+// library guards such a static with a mutex, whose calls come back here,
+// and would fail once locks are made to fail.
+// The settings that the calls below read, read once the library is
+// loaded, into plain data: a static read at its first use would need a
+// guard (see RealFunction).
+struct Settings {
+    long readFailAfter;
+    int readInterruptedAt;
+    const char *readFailFile;
+    bool clockJumps, clockSteps, failClock;
+    long failNewOver;
+} settings;
+
+__attribute__((constructor)) void ReadSettings() {
+    settings = Settings{Setting("KIT_READ_FAIL_AFTER"), Setting("KIT_READ_EINTR_AT"), std::getenv("KIT_READ_FAIL_FILE"),
+                        Setting("KIT_CLOCK_JUMPS") != 0, Setting("KIT_CLOCK_STEPS") != 0,
+                        Setting("KIT_FAIL_CLOCK") != 0, Setting("KIT_FAIL_NEW_OVER")};
+}
+
+template <typename Function>
+Function RealFunction(std::atomic<Function> &cache, const char *name) {
+    Function function = cache.load(std::memory_order_relaxed);
+    if (function == nullptr) {
+        function = Real<Function>(name);
+        cache.store(function, std::memory_order_relaxed);
+    }
+    return function;
+}
+
 } // namespace
 
 // The dynamic loader needs a free descriptor to load the program's
@@ -158,7 +190,8 @@ int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
 
 extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
     using Poll = int (*)(pollfd *, nfds_t, int);
-    static const Poll real = Real<Poll>("poll");
+    static std::atomic<Poll> cachedPoll{nullptr};
+    const Poll real = RealFunction(cachedPoll, "poll");
     return PollOrFail(fds, count, [&] { return real(fds, count, timeout); });
 }
 
@@ -166,7 +199,8 @@ extern "C" int poll(pollfd *fds, nfds_t count, int timeout) {
 // array large enough; likewise for read below.
 extern "C" int __poll_chk(pollfd *fds, nfds_t count, int timeout, size_t size) {
     using PollChk = int (*)(pollfd *, nfds_t, int, size_t);
-    static const PollChk real = Real<PollChk>("__poll_chk");
+    static std::atomic<PollChk> cachedPollChk{nullptr};
+    const PollChk real = RealFunction(cachedPollChk, "__poll_chk");
     return PollOrFail(fds, count, [&] { return real(fds, count, timeout, size); });
 }
 
@@ -176,7 +210,8 @@ extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
         return -1;
     }
     using GetRandom = ssize_t (*)(void *, size_t, unsigned int);
-    static const GetRandom real = Real<GetRandom>("getrandom");
+    static std::atomic<GetRandom> cachedGetRandom{nullptr};
+    const GetRandom real = RealFunction(cachedGetRandom, "getrandom");
     return real(buffer, length, flags);
 }
 
@@ -191,8 +226,8 @@ std::atomic<int> failingFd{0};
 // reached, or when the read of standard input is the one to be interrupted.
 template <typename Read>
 ssize_t ReadOrFail(int fd, Read read) {
-    static const long failAfter = Setting("KIT_READ_FAIL_AFTER");
-    static const int interruptedAt = Setting("KIT_READ_EINTR_AT");
+    const long failAfter = settings.readFailAfter;
+    const int interruptedAt = settings.readInterruptedAt;
     if (fd == 0 && ++stdinReads == interruptedAt) {
         errno = EINTR;
         return -1;
@@ -217,7 +252,7 @@ namespace {
 
 // Notes the descriptor of the file that KIT_READ_FAIL_FILE names.
 int NoteOpened(const char *path, int fd) {
-    static const char *const failing = std::getenv("KIT_READ_FAIL_FILE");
+    const char *const failing = settings.readFailFile;
     if (fd >= 0 && failing != nullptr) {
         const std::size_t length = std::strlen(path), end = std::strlen(failing);
         if (length >= end && std::strcmp(path + length - end, failing) == 0)
@@ -260,25 +295,29 @@ extern "C" int open64(const char *path, int flags, ...) {
 
 extern "C" int __open_2(const char *path, int flags) {
     using Open = int (*)(const char *, int);
-    static const Open real = Real<Open>("__open_2");
+    static std::atomic<Open> cachedOpen{nullptr};
+    const Open real = RealFunction(cachedOpen, "__open_2");
     return NoteOpened(path, real(path, flags));
 }
 
 extern "C" int __open64_2(const char *path, int flags) {
     using Open = int (*)(const char *, int);
-    static const Open real = Real<Open>("__open64_2");
+    static std::atomic<Open> cachedOpen{nullptr};
+    const Open real = RealFunction(cachedOpen, "__open64_2");
     return NoteOpened(path, real(path, flags));
 }
 
 extern "C" ssize_t read(int fd, void *buffer, size_t length) {
     using Read = ssize_t (*)(int, void *, size_t);
-    static const Read real = Real<Read>("read");
+    static std::atomic<Read> cachedRead{nullptr};
+    const Read real = RealFunction(cachedRead, "read");
     return ReadOrFail(fd, [&] { return real(fd, buffer, length); });
 }
 
 extern "C" ssize_t __read_chk(int fd, void *buffer, size_t length, size_t size) {
     using ReadChk = ssize_t (*)(int, void *, size_t, size_t);
-    static const ReadChk real = Real<ReadChk>("__read_chk");
+    static std::atomic<ReadChk> cachedReadChk{nullptr};
+    const ReadChk real = RealFunction(cachedReadChk, "__read_chk");
     return ReadOrFail(fd, [&] { return real(fd, buffer, length, size); });
 }
 
@@ -287,7 +326,8 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     if (Setting("KIT_FAIL_THREAD_START"))
         return EAGAIN;
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
-    static const Create real = Real<Create>("pthread_create");
+    static std::atomic<Create> cachedCreate{nullptr};
+    const Create real = RealFunction(cachedCreate, "pthread_create");
     const int result = real(thread, attributes, start, argument);
     if (result == 0 && Setting("KIT_TELL_THREAD_START")) {
         const char told[] = "fault shim: thread started\n";
@@ -303,13 +343,15 @@ extern "C" int pthread_join(pthread_t thread, void **result) {
     if (Setting("KIT_FAIL_JOIN"))
         return EINVAL;
     using Join = int (*)(pthread_t, void **);
-    static const Join real = Real<Join>("pthread_join");
+    static std::atomic<Join> cachedJoin{nullptr};
+    const Join real = RealFunction(cachedJoin, "pthread_join");
     return real(thread, result);
 }
 
 extern "C" int close(int fd) {
     using Close = int (*)(int);
-    static const Close real = Real<Close>("close");
+    static std::atomic<Close> cachedClose{nullptr};
+    const Close real = RealFunction(cachedClose, "close");
     const int result = real(fd);
     if (result == 0 && fd == STDOUT_FILENO && Setting("KIT_FAIL_CLOSE_STDOUT")) {
         errno = EIO;
@@ -347,10 +389,9 @@ void NearAWholeSecond(timespec *now) {
 
 extern "C" int clock_gettime(clockid_t clock, timespec *now) {
     using ClockGettime = int (*)(clockid_t, timespec *);
-    static const ClockGettime real = Real<ClockGettime>("clock_gettime");
-    static const bool jumps = Setting("KIT_CLOCK_JUMPS");
-    static const bool steps = Setting("KIT_CLOCK_STEPS");
-    static const bool fails = Setting("KIT_FAIL_CLOCK");
+    static std::atomic<ClockGettime> cachedClockGettime{nullptr};
+    const ClockGettime real = RealFunction(cachedClockGettime, "clock_gettime");
+    const bool jumps = settings.clockJumps, steps = settings.clockSteps, fails = settings.failClock;
     static std::atomic<long> jumped{0};
     static std::atomic<long> steppedBack{0};
     if (fails) {
@@ -413,7 +454,8 @@ int FailThreadCall() {
         if (failingTurn == 0)
             failingTurn = ++failing;
         using Broadcast = int (*)(pthread_cond_t *);
-        static const Broadcast broadcast = Real<Broadcast>("pthread_cond_broadcast");
+        static std::atomic<Broadcast> cachedBroadcast{nullptr};
+    const Broadcast broadcast = RealFunction(cachedBroadcast, "pthread_cond_broadcast");
         for (std::atomic<pthread_cond_t *> &entry : slept)
             if (pthread_cond_t *condition = entry.load())
                 broadcast(condition);
@@ -449,20 +491,6 @@ __attribute__((constructor)) static void ReadPauses() {
 
 namespace {
 
-// The real function behind a mutex call, looked up at its first use. No
-// static here that needs a guard on its first use: where the processor
-// lacks atomic instructions (armel), the C++ library guards such a static
-// with a mutex, whose calls would come back here.
-template <typename Function>
-Function RealMutexCall(std::atomic<Function> &real, const char *name) {
-    Function function = real.load(std::memory_order_relaxed);
-    if (function == nullptr) {
-        function = Real<Function>(name);
-        real.store(function, std::memory_order_relaxed);
-    }
-    return function;
-}
-
 // Sleeps for the pause that the settings give this thread, if any.
 void PauseThisThread(int inFirstThread, int inOtherThreads) {
     if (inFirstThread == 0 && inOtherThreads == 0)
@@ -477,7 +505,7 @@ void PauseThisThread(int inFirstThread, int inOtherThreads) {
 extern "C" int pthread_mutex_lock(pthread_mutex_t *mutex) {
     using Lock = int (*)(pthread_mutex_t *);
     static std::atomic<Lock> real{nullptr};
-    const Lock lock = RealMutexCall(real, "pthread_mutex_lock");
+    const Lock lock = RealFunction(real, "pthread_mutex_lock");
     if (failLockAt > 0 && ++locks >= failLockAt)
         return FailThreadCall();
     PauseThisThread(firstThreadPauseBeforeLock, secondThreadPauseBeforeLock);
@@ -486,7 +514,8 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t *mutex) {
 
 extern "C" int pthread_cond_wait(pthread_cond_t *condition, pthread_mutex_t *mutex) {
     using Wait = int (*)(pthread_cond_t *, pthread_mutex_t *);
-    static const Wait real = Real<Wait>("pthread_cond_wait");
+    static std::atomic<Wait> cachedWait{nullptr};
+    const Wait real = RealFunction(cachedWait, "pthread_cond_wait");
     if (failingThreadCalls)
         return FailThreadCall();
     if (failuresMeet)
@@ -499,7 +528,8 @@ extern "C" int pthread_cond_wait(pthread_cond_t *condition, pthread_mutex_t *mut
 // noreturn, as the C library declares it.
 extern "C" void _exit(int status) {
     using Exit = void (*)(int);
-    static const Exit real = Real<Exit>("_exit");
+    static std::atomic<Exit> cachedExit{nullptr};
+    const Exit real = RealFunction(cachedExit, "_exit");
     if (Setting("KIT_EXIT_PAUSES"))
         usleep(static_cast<useconds_t>(Setting("KIT_EXIT_PAUSES")));
     real(status);
@@ -509,19 +539,20 @@ extern "C" void _exit(int status) {
 extern "C" int pthread_mutex_unlock(pthread_mutex_t *mutex) {
     using Unlock = int (*)(pthread_mutex_t *);
     static std::atomic<Unlock> real{nullptr};
-    const int result = RealMutexCall(real, "pthread_mutex_unlock")(mutex);
+    const int result = RealFunction(real, "pthread_mutex_unlock")(mutex);
     PauseThisThread(firstThreadPause, secondThreadPause);
     return result;
 }
 
 void *operator new(std::size_t size) {
-    static const long limit = Setting("KIT_FAIL_NEW_OVER");
+    const long limit = settings.failNewOver;
     if (limit > 0 && size > static_cast<std::size_t>(limit))
         throw std::bad_alloc();
     using New = void *(*)(std::size_t);
     // The name of operator new(std::size_t) as the C++ library exports it:
     // std::size_t is unsigned long (m) or, on some 32-bit processors,
     // unsigned int (j).
-    static const New real = Real<New>(std::is_same_v<std::size_t, unsigned long> ? "_Znwm" : "_Znwj");
+    static std::atomic<New> cachedNew{nullptr};
+    const New real = RealFunction(cachedNew, std::is_same_v<std::size_t, unsigned long> ? "_Znwm" : "_Znwj");
     return real(size);
 }
