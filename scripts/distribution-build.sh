@@ -42,12 +42,13 @@ source_tree() {
     echo "$tree"
 }
 
-# Without the tests: sbuild runs them.
+# Without the tests: sbuild runs them. On every processor.
+options="nocheck parallel=$(nproc)"
 first=$work/build/reproducible-path
 start=$SECONDS
 tree=$(source_tree "$first") || { echo "distribution-build: no source tree could be made" >&2; exit 1; }
 DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$tree" >/dev/null
-kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS=nocheck eatmydata dpkg-buildpackage -us -uc -b
+kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS="$options" eatmydata dpkg-buildpackage -us -uc -b
 deb=$first/codeprint-kit_$version-1_$architecture.deb
 echo "distribution-build: built as $kit_build_user in $((SECONDS - start)) s"
 
@@ -64,7 +65,7 @@ echo "distribution-build: piuparts installed and purged the package cleanly in $
 second=$work/elsewhere/build-experiment-2
 start=$SECONDS
 tree=$(source_tree "$second") || { echo "distribution-build: no source tree could be made" >&2; exit 1; }
-kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS=nocheck LC_ALL=C TZ=Pacific/Auckland \
+kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS="$options" LC_ALL=C TZ=Pacific/Auckland \
     sh -c 'umask 0002 && exec eatmydata dpkg-buildpackage -us -uc -b'
 if ! cmp "$deb" "$second/$(basename "$deb")"; then
     echo "distribution-build: the second build differs" >&2
@@ -79,7 +80,7 @@ dpkg --add-architecture arm64
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends crossbuild-essential-arm64 >/dev/null
 DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq -a arm64 -Pcross,nocheck "$tree" >/dev/null
-kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS=nocheck \
+kit_as_build_user "$tree" "$work" env DEB_BUILD_OPTIONS="$options" \
     eatmydata dpkg-buildpackage -us -uc -b -a arm64 -Pcross,nocheck
 ls "$cross/codeprint-kit_$version-1_arm64.deb" >/dev/null
 echo "distribution-build: cross-built for arm64 in $((SECONDS - start)) s"

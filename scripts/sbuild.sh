@@ -65,7 +65,7 @@ start=$SECONDS
 # the Maintainer field), and shows the overridden ones with their reasons.
 status=0
 kit_as_build_user "$work/build" "$work/build" sbuild --chroot-mode=unshare --chroot="$root" \
-    --dist="$suite" --arch-any --arch-all --no-source-only-changes --no-run-piuparts \
+    --dist="$suite" --jobs="$(nproc)" --arch-any --arch-all --no-source-only-changes --no-run-piuparts \
     --run-lintian --lintian-opts="-I -E --pedantic --fail-on error,warning,info,pedantic" \
     --lintian-opts="--suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog --show-overrides" \
     --run-autopkgtest --autopkgtest-root-args= \
