@@ -12,65 +12,47 @@
 namespace codeprint {
 namespace {
 
-template <int lanes>
-struct PortableOps {
-    static constexpr int kLanes = lanes;
-    struct Vector {
-        std::uint32_t lane[kLanes];
-    };
+// One lane: a plain 32-bit word.
+struct OneWord {
+    static constexpr int kLanes = 1;
+    using Vector = std::uint32_t;
 
-    template <typename Operation>
-    CODEPRINT_LANES_INLINE static Vector EachLane(Vector x, Vector y, Operation operation) {
-        Vector z;
-        for (int l = 0; l < kLanes; l++)
-            z.lane[l] = operation(x.lane[l], y.lane[l]);
-        return z;
-    }
-    CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) { return EachLane(x, y, [](std::uint32_t a, std::uint32_t b) { return a + b; }); }
-    CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) { return EachLane(x, y, [](std::uint32_t a, std::uint32_t b) { return a & b; }); }
-    CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return EachLane(x, y, [](std::uint32_t a, std::uint32_t b) { return a ^ b; }); }
-    CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) {
-        return EachLane(x, y, [](std::uint32_t a, std::uint32_t b) { return a & ~b; });
-    }
-    CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
-        return EachLane(x, y, [](std::uint32_t a, std::uint32_t b) { return a | ~b; });
-    }
+    CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) { return x + y; }
+    CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) { return x & y; }
+    CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return x ^ y; }
+    CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return x & ~y; }
+    CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) { return x | ~y; }
     template <int s>
     CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
-        for (std::uint32_t &word : x.lane)
-            word = word << s | word >> (32 - s);
-        return x;
+        return x << s | x >> (32 - s);
     }
-    CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) {
-        Vector v;
-        for (int l = 0; l < kLanes; l++)
-            v.lane[l] = words[l];
-        return v;
-    }
-    CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) {
-        for (int l = 0; l < kLanes; l++)
-            words[l] = v.lane[l];
-    }
+    CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) { return words[0]; }
+    CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) { words[0] = v; }
     CODEPRINT_LANES_INLINE static void LoadWords(const unsigned char *const at[kLanes], Vector x[16]) {
-        for (int w = 0; w < 16; w++)
-            for (int l = 0; l < kLanes; l++) {
-                const unsigned char *bytes = at[l] + 4 * w;
-                x[w].lane[l] = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-                               std::uint32_t{bytes[3]} << 24;
-            }
+        for (int w = 0; w < 16; w++) {
+            const unsigned char *bytes = at[0] + 4 * w;
+            x[w] = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+                   std::uint32_t{bytes[3]} << 24;
+        }
     }
 };
+
+// Four lanes: four words, as pairs of pairs rather than an array, so that
+// each word is a variable of its own, kept in a register even where the
+// sanitizers keep local arrays in memory (an array made the 64 steps take
+// minutes to compile there, and run no faster here).
+using FourWords = TwoRegisters<TwoRegisters<OneWord>>;
 
 } // namespace
 
 void CompressMd5LanesPortable(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                               std::size_t count) {
-    CompressLanes<PortableOps<4>>(state, blocks, count);
+    CompressLanes<FourWords>(state, blocks, count);
 }
 
 void CompressMd5OneLane(std::uint32_t state[4][kMostMd5Lanes], const unsigned char *const blocks[kMostMd5Lanes],
                         std::size_t count) {
-    CompressLanes<PortableOps<1>>(state, blocks, count);
+    CompressLanes<OneWord>(state, blocks, count);
 }
 
 } // namespace codeprint
