@@ -26,6 +26,9 @@ trap 'rm -rf "$found"' EXIT
 # the test suite replays.
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
+# The targets fuzz side by side, each on a processor of its own, and each
+# one's output is shown when it ends.
+pids=()
 for target in "${targets[@]}"; do
     case $target in
     codeprint_fuzz) seeds=(fuzz/codeprint_corpus samples) dictionary=fuzz/codeprint.dict ;;
@@ -33,7 +36,21 @@ for target in "${targets[@]}"; do
     *) echo "fuzz: unknown target '$target'" >&2; exit 1 ;;
     esac
     mkdir -p "$found/$target"
-    echo "== fuzz: $target for $seconds s"
     build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=4096 -dict="$dictionary" \
-        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$found/$target" "${seeds[@]}"
+        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$found/$target" "${seeds[@]}" \
+        > "$found/$target.log" 2>&1 &
+    pids+=($!)
 done
+failed=()
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    status=0
+    wait "${pids[$i]}" || status=$?
+    echo "== fuzz: $target for $seconds s"
+    cat "$found/$target.log"
+    [ "$status" -eq 0 ] || failed+=("$target (status $status)")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz: failed: ${failed[*]}; the inputs are in $artifacts" >&2
+    exit 1
+fi
