@@ -25,5 +25,8 @@ else
     exit 1
 fi
 echo "setup: installing ${missing[*]}" >&2
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# CI runs steps side by side, and two apt-get runs at once fail on apt's
+# locks: one installation at a time.
+"${as_root[@]}" flock /run/codeprint-kit-setup.lock sh -c \
+    'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null' \
+    setup "${missing[@]}"
