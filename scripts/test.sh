@@ -12,4 +12,5 @@ shift $(($# > 0 ? 1 : 0))
 if [ "$preset" = clang ]; then bash scripts/setup.sh clang; else bash scripts/setup.sh; fi
 kit_quietly cmake --preset "$preset"
 cmake --build --preset "$preset"
-ctest --preset "$preset" --output-on-failure "$@"
+# The tests side by side, as many as the processors, unless the caller says.
+CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)} ctest --preset "$preset" --output-on-failure "$@"

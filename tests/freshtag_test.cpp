@@ -62,7 +62,11 @@ std::array<int, 128> Bits(const std::string &line) {
 }
 
 TEST(Freshtag, ManyRunsAreWellFormedDistinctAndBalanced) {
-    const int runs = 1000;
+    // Under an emulator each run costs the emulator's start, ten times a
+    // native run's: a quarter of the runs there, which still catch a
+    // repeated identifier and a stuck or skewed bit (the bound below
+    // follows the number of runs), and the full depth natively.
+    const int runs = RunsUnderEmulator() ? 250 : 1000;
     std::set<std::string> seen;
     std::array<int, 128> ones{};
     for (int i = 0; i < runs; i++) {
