@@ -128,10 +128,12 @@ ReversedForm reversed = ReversedForm::Unknown;
 
 bool CheckList(const std::string &listName, bool strict) {
     const bool isStdin = listName == "-";
-    const std::string shownName = QuoteForMessage(isStdin ? "standard input" : listName);
     const int fd = OpenNamedFile(listName);
+    // Kept before quoting, which may change errno.
+    const int openError = errno;
+    const std::string shownName = QuoteForMessage(isStdin ? "standard input" : listName);
     if (fd < 0) {
-        Complain(shownName + ": " + std::strerror(errno));
+        Complain(shownName + ": " + std::strerror(openError));
         return false;
     }
     counts = Counts{};

@@ -15,9 +15,25 @@ namespace {
 
 using codeprint::kReadSize;
 
-bool IsRegularFile(int fd) {
-    struct stat status;
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+// Reads until `size` bytes are in or the file ends: a read may give less
+// than it was asked for anywhere in a file (a large file of /proc, FUSE
+// with direct I/O, some network file systems), and only a read that gives
+// nothing ends it. Returns the bytes read, or -1 with errno set; `atEnd`
+// says whether the end was reached.
+ssize_t ReadFull(int fd, unsigned char *buffer, std::size_t size, bool &atEnd) {
+    std::size_t total = 0;
+    atEnd = false;
+    while (total < size) {
+        const ssize_t n = kit::ReadRetrying(fd, buffer + total, size - total);
+        if (n < 0)
+            return -1;
+        if (n == 0) {
+            atEnd = true;
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(total);
 }
 
 // Normalizes the n bytes read into the input buffer, and the end of the
@@ -32,10 +48,12 @@ void GiveToLane(FileFingerprinter &f, int lane, std::size_t n, bool atEnd) {
     codeprint::PutMd5Piece(f.lanes, lane, text, static_cast<std::size_t>(end - text), atEnd);
 }
 
-void Close(LaneFile &file) {
-    if (file.fd >= 0)
-        CloseNamedFile(file.fd);
+void Close(FileFingerprinter &f, LaneFile &file) {
+    if (file.fd < 0)
+        return;
+    CloseNamedFile(file.fd);
     file.fd = -1;
+    GiveBackLaneDescriptor(*f.descriptors);
 }
 
 // Reads the next piece of a lane's file and gives it to the lane. False,
@@ -45,52 +63,64 @@ bool ReadNextPiece(FileFingerprinter &f, int lane) {
     const ssize_t n = kit::ReadRetrying(file.fd, f.oneStream.input, kReadSize);
     if (n < 0) {
         file.job->error = errno;
-        Close(file);
+        Close(f, file);
         codeprint::DropMd5Lane(f.lanes, lane);
         return false;
     }
     if (n == 0)
-        Close(file);
+        Close(f, file);
     GiveToLane(f, lane, static_cast<std::size_t>(n), n == 0);
     return true;
 }
 
+// Fails a job that started on `fd` with the error of the call that just
+// failed.
+Started GiveUp(Job &job, int fd) {
+    job.error = errno;
+    CloseNamedFile(fd);
+    return Started::Done;
+}
+
 } // namespace
 
-void StartFileFingerprinter(FileFingerprinter &f) { codeprint::StartMd5Lanes(f.lanes); }
+std::unique_ptr<FileFingerprinter> NewFileFingerprinter(LaneDescriptors &descriptors) {
+    // Not make_unique, which would zero every buffer, megabytes a thread,
+    // before any file needs them.
+    std::unique_ptr<FileFingerprinter> f(new FileFingerprinter);
+    codeprint::StartMd5Lanes(f->lanes);
+    f->descriptors = &descriptors;
+    return f;
+}
+
+bool ReadsAStream(const Job &job) {
+    struct stat status;
+    return job.name == "-" || (stat(job.name.c_str(), &status) == 0 && !S_ISREG(status.st_mode));
+}
 
 bool HasFreeLane(const FileFingerprinter &f) { return codeprint::FreeMd5Lane(f.lanes) >= 0; }
 
 bool AnyInLanes(const FileFingerprinter &f) { return codeprint::AnyMd5LaneInUse(f.lanes); }
 
-Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, bool othersWait) {
+Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, bool othersWait, bool stream) {
     const int fd = OpenNamedFile(job.name);
     if (fd < 0) {
         job.error = errno;
         return Started::Done;
     }
-    // Standard input is read from where it stands, once, by itself.
-    if (job.name == "-" || !IsRegularFile(fd)) {
+    if (stream) {
         f.wholeFile = fd;
         return Started::Whole;
     }
-    const ssize_t n = kit::ReadRetrying(fd, f.oneStream.input, kReadSize);
-    if (n < 0) {
-        job.error = errno;
-        CloseNamedFile(fd);
-        return Started::Done;
-    }
-    // A read of a regular file that gives less than it asked for has
-    // reached the end. A larger file shares the lanes only with other
-    // files; alone, it is read again from its start, and fingerprinted
-    // whole.
-    const bool atEnd = static_cast<std::size_t>(n) < kReadSize;
-    if (!atEnd && !othersWait) {
-        if (lseek(fd, 0, SEEK_SET) != 0) {
-            job.error = errno;
-            CloseNamedFile(fd);
-            return Started::Done;
-        }
+    bool atEnd = false;
+    const ssize_t n = ReadFull(fd, f.oneStream.input, kReadSize, atEnd);
+    if (n < 0)
+        return GiveUp(job, fd);
+    // A larger file waits in a lane, holding its descriptor, only beside
+    // other files and with a descriptor to spare; else it is read again
+    // from its start, and fingerprinted whole.
+    if (!atEnd && !(othersWait && TakeLaneDescriptor(*f.descriptors))) {
+        if (lseek(fd, 0, SEEK_SET) != 0)
+            return GiveUp(job, fd);
         f.wholeFile = fd;
         return Started::Whole;
     }

@@ -4,15 +4,19 @@
 // once: a regular file that one read takes whole is normalized whole into
 // its lane, and a larger one piece by piece, each read as its lane wants
 // it. A file that could not share the lanes with others (a large file when
-// no other file waits) and standard input are fingerprinted whole, by the
-// one-stream fingerprint that codeprint uses, its digest on a second
-// thread where that pays.
+// no other file waits, or when no descriptor is to spare for it to wait
+// with) and a stream (standard input, a pipe, anything but a regular file)
+// are fingerprinted whole, by the one-stream fingerprint that codeprint
+// uses, its digest on a second thread where that pays.
 #ifndef CODEPRINTSUM_FILE_FINGERPRINTER_H
 #define CODEPRINTSUM_FILE_FINGERPRINTER_H
 
+#include "descriptors.h"
 #include "fingerprint.h"
 #include "job_ring.h"
 #include "md5_lanes.h"
+
+#include <memory>
 
 namespace codeprintsum {
 
@@ -25,17 +29,28 @@ struct LaneFile {
 };
 
 // One thread's: a few mebibytes, of which pages are touched only as its
-// files need them; made once for each thread that fingerprints.
+// files need them; made once for each thread that fingerprints, by
+// NewFileFingerprinter, which leaves the buffers untouched.
 struct FileFingerprinter {
     codeprint::Fingerprinter oneStream;
     codeprint::Md5Lanes lanes;
     LaneFile inLane[codeprint::kMostMd5Lanes];
     unsigned char text[codeprint::kMostMd5Lanes][codeprint::NormalizedCapacity(codeprint::kReadSize)];
     int wholeFile = -1;  // the descriptor that FingerprintWhole is to read
+    LaneDescriptors *descriptors = nullptr;  // what the files in lanes may hold
 };
 
-// Makes ready a new one, its lanes on the chosen path.
-void StartFileFingerprinter(FileFingerprinter &fingerprinter);
+// A new one, its lanes on the chosen path, its files in lanes holding
+// descriptors from `descriptors`.
+std::unique_ptr<FileFingerprinter> NewFileFingerprinter(LaneDescriptors &descriptors);
+
+// Whether the file that a job names is read as a stream, from where it
+// stands and once: standard input, and whatever is not a regular file (a
+// pipe, a FIFO, a terminal). Two names may stand for one stream ("-" and
+// /dev/stdin, a FIFO named twice), so streams are read one at a time, in
+// the order of the input. A name that cannot be looked up is no stream:
+// opening it tells why.
+bool ReadsAStream(const Job &job);
 
 // Whether a lane is free for the next file.
 bool HasFreeLane(const FileFingerprinter &fingerprinter);
@@ -51,8 +66,9 @@ enum class Started {
 
 // Starts on a job, whose `ticket` FinishInLanes gives back once it is
 // done. `othersWait` says whether other files wait to be taken, which a
-// large file's lane would share the lanes with.
-Started StartFingerprint(FileFingerprinter &fingerprinter, Job &job, std::uint64_t ticket, bool othersWait);
+// large file's lane would share the lanes with; a stream is read Whole.
+Started StartFingerprint(FileFingerprinter &fingerprinter, Job &job, std::uint64_t ticket, bool othersWait,
+                         bool stream);
 
 // Fingerprints the file of a job that started Whole, at once; `pays` says
 // when its digest moves to a second thread. The files in the lanes wait

@@ -22,7 +22,9 @@ bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, ch
     }
     const int fd = OpenNamedFile(from);
     if (fd < 0) {
-        Complain("cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(errno));
+        // Kept before quoting, which may change errno.
+        const int error = errno;
+        Complain("cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(error));
         return false;
     }
     names.from = from;
@@ -38,12 +40,13 @@ NextName ReadNextName(FileNames &names, std::string &name, std::string &problem)
         return NextName::Name;
     }
     const Record record = ReadRecord(*names.reader, '\0', name);
+    const int error = errno;
     const std::string where = QuoteForMessage(names.from) + ":" + std::to_string(++names.number) + ": ";
     switch (record) {
     case Record::End:
         return NextName::End;
     case Record::Failed:
-        problem = QuoteForMessage(names.from) + ": read error: " + std::strerror(errno);
+        problem = QuoteForMessage(names.from) + ": read error: " + std::strerror(error);
         return NextName::Failed;
     case Record::TooLong:
         problem = where + std::strerror(ENAMETOOLONG);

@@ -34,6 +34,8 @@ void FlushOutput() {
     pendingLength = 0;
 }
 
+bool OutputPending() { return pendingLength > 0; }
+
 void WriteLine(std::string_view line) {
     if (pendingLength + line.size() > sizeof pending)
         FlushOutput();

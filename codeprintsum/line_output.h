@@ -23,6 +23,9 @@ void WriteBytes(const unsigned char *bytes, std::size_t n);
 // Writes what the lines so far left in the buffer.
 void FlushOutput();
 
+// Whether lines wait in the buffer.
+bool OutputPending();
+
 // Says "<program>: <message>" on standard error, after what standard
 // output holds so far, so that the two keep their order on a terminal.
 void Complain(std::string_view message);

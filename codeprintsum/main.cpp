@@ -3,6 +3,7 @@
 // md5sum's interface: a line for each file, or a check of a list of them,
 // on as many threads as the processors that may run it.
 #include "close_stdout.h"
+#include "descriptors.h"
 #include "line_output.h"
 #include "modes.h"
 #include "options.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[]) {
     kit::SetProgramName(argc, argv, "codeprintsum");
+    codeprintsum::KeepStandardStreamsOpen();
     // Which bytes of a file name are printable characters depends on the
     // locale's character set, as in coreutils' messages.
     std::setlocale(LC_CTYPE, "");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include "close_stdout.h"
 #include "line_output.h"
 #include "program_name.h"
 #include "quote.h"
@@ -62,6 +63,10 @@ const option kLongOptions[] = {
     TryHelp();
 }
 
+// Ends the run after the help or the version: status 0 where it was
+// written, else a write error and status 1.
+[[noreturn]] void ExitAfterOutput() { std::exit(kit::CloseStdout() ? EXIT_SUCCESS : EXIT_FAILURE); }
+
 [[noreturn]] void PrintHelp() {
     const char *name = kit::ProgramName();
     std::printf("Usage: %s [OPTION]... [FILE]...\n", name);
@@ -103,7 +108,7 @@ const option kLongOptions[] = {
         "Exit status: 0 when every file was fingerprinted (with --check: verified),\n"
         "1 otherwise.\n",
         stdout);
-    std::exit(EXIT_SUCCESS);
+    ExitAfterOutput();
 }
 
 [[noreturn]] void PrintVersion() {
@@ -113,7 +118,7 @@ const option kLongOptions[] = {
                "This is free software: you are free to change and redistribute it.\n"
                "There is NO WARRANTY, to the extent permitted by law.\n",
                stdout);
-    std::exit(EXIT_SUCCESS);
+    ExitAfterOutput();
 }
 
 int ProcessorsAvailable() {
@@ -183,7 +188,9 @@ Options ParseOptions(int argc, char *argv[]) {
         case IgnoreMissingOption: o.ignoreMissing = true; break;
         case NormalizedOption: normalized = true; break;
         case StrictOption: o.strict = true; break;
-        case TagOption: o.style.tagged = true; tagSet = true; break;
+        // --tag after -t takes the binary mode back, as in md5sum: only -t
+        // after --tag is refused.
+        case TagOption: o.style.tagged = true; tagSet = true; textSet = false; break;
         // The last of --quiet, --status and --warn wins.
         case QuietOption: o.verbosity = Verbosity::Quiet; quietSet = true; statusSet = warnSet = false; break;
         case StatusOption: o.verbosity = Verbosity::Status; statusSet = true; quietSet = warnSet = false; break;

@@ -5,7 +5,8 @@
 # tarball, the same bytes from a clone, from an exported tree (git archive)
 # or from a copy of either, whoever makes it, whenever, with whatever umask
 # and time zone. The files are those that git tracks (or, in a tree without
-# git, all but build folders), sorted by name in the C locale, owned by root,
+# git, all but build folders: build, build-* and any folder that holds a
+# CMakeCache.txt, such as Debian's obj-<triplet>), sorted by name in the C locale, owned by root,
 # with modes that say only whether a file is executable, dated at the
 # release's time in NEWS.md, and compressed without a name or time stamp.
 # Usage: scripts/upstream-tarball.sh OUTPUT_FOLDER [TREE]
@@ -30,8 +31,8 @@ trap 'rm -f "$list"' EXIT
 if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$kit_root" ]; then
     git ls-files -z
 else
-    find . -path ./.git -prune -o -path './build' -prune -o -path './build-*' -prune -o -path ./debian -prune \
-        -o ! -type d -printf '%P\0'
+    find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path ./debian \) -prune \
+        -o -type d -exec test -e '{}/CMakeCache.txt' \; -prune -o ! -type d -printf '%P\0'
 fi | LC_ALL=C sort -z > "$list"
 # Whatever lists the files, a tree without its own build file is no kit.
 grep -qzx CMakeLists.txt "$list" ||

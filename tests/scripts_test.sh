@@ -13,9 +13,9 @@ source_dir=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+source "$(dirname "$0")/tree_files.sh"
 copy=$work/copy
-mkdir "$copy"
-tar -C "$source_dir" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
+copy_tree "$source_dir" "$copy"
 echo 'this is not C++;' >> "$copy/standin-daemon/standin_daemon.cpp"
 
 failures=0

@@ -5,10 +5,13 @@
 # of the export made file by file in reverse order, with another umask and
 # time zone, and from an export that lies untracked inside another git work
 # tree. Without git (a tree unpacked from a tarball), the tree itself stands
-# for the export. The script is this tree's own, whichever tree it packs.
+# for the export. Build folders in the tree, whatever their names (Debian
+# builds in obj-<triplet> inside it), are never packed. The script is this
+# tree's own, whichever tree it packs.
 # Usage: upstream_tarball_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
+source "$(dirname "$0")/tree_files.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,21 +27,31 @@ else
 fi
 trees+=("$export_tree")
 
+# An unpacked tree in which Debian's tools and a user have built: build
+# folders of any name, told by their CMakeCache.txt.
+unpacked=$work/unpacked
+copy_tree "$export_tree" "$unpacked"
+for build in obj-x86_64-linux-gnu my-build; do
+    mkdir -p "$unpacked/$build/codeprint"
+    touch "$unpacked/$build/CMakeCache.txt" "$unpacked/$build/codeprint/codeprint"
+done
+trees+=("$unpacked")
+
 # The copy: files made one by one, last name first, readable by the owner
 # alone.
 copy=$work/copy
 (
     umask 077
     cd "$export_tree"
-    find . \( -path ./build -o -path './build-*' \) -prune -o -type f -print | LC_ALL=C sort -r |
-        while IFS= read -r file; do
+    tree_files | LC_ALL=C sort -rz |
+        while IFS= read -r -d '' file; do
             mkdir -p "$copy/$(dirname "$file")"
             cp "$file" "$copy/$file"
         done
 )
 trees+=("$copy")
-masks=(022 022 077)
-zones=(UTC Pacific/Auckland America/Los_Angeles)
+masks=(022 022 022 077)
+zones=(UTC Pacific/Auckland Asia/Tokyo America/Los_Angeles)
 
 # The export inside a git work tree that tracks something else: git would
 # list none of its files there.
@@ -48,8 +61,7 @@ if command -v git >/dev/null; then
     echo other > "$outer/other"
     git -C "$outer" add other
     git -C "$outer" -c user.name=test -c user.email=test@localhost commit --quiet -m other
-    mkdir "$outer/sub"
-    cp -a "$export_tree/." "$outer/sub/"
+    copy_tree "$export_tree" "$outer/sub"
     trees+=("$outer/sub")
     masks+=(022)
     zones+=(Europe/Berlin)
