@@ -5,10 +5,14 @@
 #include "normalize.h"
 #include "read_retrying.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace codeprintsum {
 namespace {
@@ -18,22 +22,45 @@ using codeprint::kReadSize;
 // Reads until `size` bytes are in or the file ends: a read may give less
 // than it was asked for anywhere in a file (a large file of /proc, FUSE
 // with direct I/O, some network file systems), and only a read that gives
-// nothing ends it. Returns the bytes read, or -1 with errno set; `atEnd`
-// says whether the end was reached.
-ssize_t ReadFull(int fd, unsigned char *buffer, std::size_t size, bool &atEnd) {
+// nothing ends it, or, where the size is exact, the last of its bytes.
+// Returns the bytes read, or -1 with errno set; `atEnd` says whether the
+// end was reached.
+ssize_t ReadFull(int fd, unsigned char *buffer, std::size_t size, long long exactSize, bool &atEnd) {
     std::size_t total = 0;
     atEnd = false;
     while (total < size) {
         const ssize_t n = kit::ReadRetrying(fd, buffer + total, size - total);
         if (n < 0)
             return -1;
-        if (n == 0) {
+        total += static_cast<std::size_t>(n);
+        if (n == 0 || static_cast<long long>(total) == exactSize) {
             atEnd = true;
             break;
         }
-        total += static_cast<std::size_t>(n);
     }
     return static_cast<ssize_t>(total);
+}
+
+// Whether the file system of `path`, on `device`, keeps the sizes of
+// regular files exact: the local disk and memory file systems. Asked once
+// for each device that a thread meets in a row.
+bool SizesAreExact(const char *path, dev_t device) {
+    thread_local dev_t lastDevice = 0;
+    thread_local bool lastExact = false;
+    if (device == lastDevice && device != 0)
+        return lastExact;
+    struct statfs system;
+    if (statfs(path, &system) != 0)
+        return false;
+    static constexpr unsigned long kExact[] = {
+        EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,       BTRFS_SUPER_MAGIC, TMPFS_MAGIC,       RAMFS_MAGIC,
+        F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC, SQUASHFS_MAGIC,    ISOFS_SUPER_MAGIC, MSDOS_SUPER_MAGIC,
+        EXFAT_SUPER_MAGIC,
+    };
+    lastDevice = device;
+    lastExact = std::find(std::begin(kExact), std::end(kExact), static_cast<unsigned long>(system.f_type)) !=
+                std::end(kExact);
+    return lastExact;
 }
 
 // Normalizes the n bytes read into the input buffer, and the end of the
@@ -92,27 +119,36 @@ std::unique_ptr<FileFingerprinter> NewFileFingerprinter(LaneDescriptors &descrip
     return f;
 }
 
-bool ReadsAStream(const Job &job) {
+FileKind LookUp(const Job &job) {
+    FileKind kind;
     struct stat status;
-    return job.name == "-" || (stat(job.name.c_str(), &status) == 0 && !S_ISREG(status.st_mode));
+    if (job.name == "-") {
+        kind.stream = true;
+    } else if (stat(job.name.c_str(), &status) == 0) {
+        kind.stream = !S_ISREG(status.st_mode);
+        if (!kind.stream && SizesAreExact(job.name.c_str(), status.st_dev))
+            kind.exactSize = status.st_size;
+    }
+    return kind;
 }
 
 bool HasFreeLane(const FileFingerprinter &f) { return codeprint::FreeMd5Lane(f.lanes) >= 0; }
 
 bool AnyInLanes(const FileFingerprinter &f) { return codeprint::AnyMd5LaneInUse(f.lanes); }
 
-Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, bool othersWait, bool stream) {
+Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, bool othersWait,
+                         const FileKind &kind) {
     const int fd = OpenNamedFile(job.name);
     if (fd < 0) {
         job.error = errno;
         return Started::Done;
     }
-    if (stream) {
+    if (kind.stream) {
         f.wholeFile = fd;
         return Started::Whole;
     }
     bool atEnd = false;
-    const ssize_t n = ReadFull(fd, f.oneStream.input, kReadSize, atEnd);
+    const ssize_t n = ReadFull(fd, f.oneStream.input, kReadSize, kind.exactSize, atEnd);
     if (n < 0)
         return GiveUp(job, fd);
     // A larger file waits in a lane, holding its descriptor, only beside

@@ -44,13 +44,22 @@ struct FileFingerprinter {
 // descriptors from `descriptors`.
 std::unique_ptr<FileFingerprinter> NewFileFingerprinter(LaneDescriptors &descriptors);
 
-// Whether the file that a job names is read as a stream, from where it
-// stands and once: standard input, and whatever is not a regular file (a
-// pipe, a FIFO, a terminal). Two names may stand for one stream ("-" and
-// /dev/stdin, a FIFO named twice), so streams are read one at a time, in
-// the order of the input. A name that cannot be looked up is no stream:
-// opening it tells why.
-bool ReadsAStream(const Job &job);
+// What a job's file is, looked up before it is opened.
+struct FileKind {
+    // Read as a stream, from where it stands and once: standard input, and
+    // whatever is not a regular file (a pipe, a FIFO, a terminal). Two
+    // names may stand for one stream ("-" and /dev/stdin, a FIFO named
+    // twice), so streams are read one at a time, in the order of the
+    // input. A name that cannot be looked up is no stream: opening it
+    // tells why.
+    bool stream = false;
+    // The size of a regular file on a file system that keeps sizes exact,
+    // so that no read is needed to find its end; -1 elsewhere (/proc, FUSE
+    // and network file systems, where a size may be 0, a page, or old).
+    long long exactSize = -1;
+};
+
+FileKind LookUp(const Job &job);
 
 // Whether a lane is free for the next file.
 bool HasFreeLane(const FileFingerprinter &fingerprinter);
@@ -68,7 +77,7 @@ enum class Started {
 // done. `othersWait` says whether other files wait to be taken, which a
 // large file's lane would share the lanes with; a stream is read Whole.
 Started StartFingerprint(FileFingerprinter &fingerprinter, Job &job, std::uint64_t ticket, bool othersWait,
-                         bool stream);
+                         const FileKind &kind);
 
 // Fingerprints the file of a job that started Whole, at once; `pays` says
 // when its digest moves to a second thread. The files in the lanes wait

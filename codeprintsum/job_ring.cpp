@@ -202,7 +202,7 @@ void FingerprintWholeFile(FileFingerprinter &fingerprinter, Job &job) {
 // Reads a job's stream in its turn, with the mutex held, which it lets go
 // of meanwhile. This thread's lanes are emptied first, so that no job
 // before the stream waits for this thread while it waits for its turn.
-void FingerprintStream(FileFingerprinter &fingerprinter, std::uint64_t job) {
+void FingerprintStream(FileFingerprinter &fingerprinter, std::uint64_t job, const FileKind &kind) {
     Job &work = SlotOf(job).job;
     while (FinishSomeInLanes(fingerprinter)) {
     }
@@ -211,7 +211,7 @@ void FingerprintStream(FileFingerprinter &fingerprinter, std::uint64_t job) {
         kit::Sleep(turnCame, mutex);
     turnWaits--;
     kit::Unlock(mutex);
-    const Started started = StartFingerprint(fingerprinter, work, job, false, true);
+    const Started started = StartFingerprint(fingerprinter, work, job, false, kind);
     kit::Lock(mutex);
     if (started == Started::Whole)
         FingerprintWholeFile(fingerprinter, work);
@@ -232,17 +232,17 @@ void TakeNextJob(FileFingerprinter &fingerprinter) {
     }
     const bool othersWait = taken < added;
     kit::Unlock(mutex);
-    const bool stream = ReadsAStream(slot.job);
+    const FileKind kind = LookUp(slot.job);
     kit::Lock(mutex);
-    if (stream) {
-        FingerprintStream(fingerprinter, job);
+    if (kind.stream) {
+        FingerprintStream(fingerprinter, job, kind);
         Settle(job);
         FinishJob(job);
         return;
     }
     Settle(job);
     kit::Unlock(mutex);
-    const Started started = StartFingerprint(fingerprinter, slot.job, job, othersWait, false);
+    const Started started = StartFingerprint(fingerprinter, slot.job, job, othersWait, kind);
     kit::Lock(mutex);
     if (started == Started::InLane)
         return;

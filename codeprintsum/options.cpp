@@ -65,7 +65,10 @@ const option kLongOptions[] = {
 
 // Ends the run after the help or the version: status 0 where it was
 // written, else a write error and status 1.
-[[noreturn]] void ExitAfterOutput() { std::exit(kit::CloseStdout() ? EXIT_SUCCESS : EXIT_FAILURE); }
+[[noreturn]] void ExitAfterOutput() {
+    kit::NoteWriteError();
+    std::exit(kit::CloseStdout() ? EXIT_SUCCESS : EXIT_FAILURE);
+}
 
 [[noreturn]] void PrintHelp() {
     const char *name = kit::ProgramName();

@@ -3,6 +3,7 @@
 // whatever the number of threads, in md5sum's lines; the names from a file;
 // the check of a list, with md5sum's words and statuses; its refusals and
 // failures.
+#include "codeprintsum_run.h"
 #include "expected_fingerprint.h"
 #include "folder.h"
 #include "reference_normalizer.h"
@@ -32,32 +33,6 @@ namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-
-// What codeprintsum's messages call it: the name that it was run by.
-const std::string kName = BaseName(CODEPRINTSUM_PATH);
-
-// Whether codeprintsum may start threads here. Where the tests run on one
-// processor only, as under qemu-i386, which cannot start a thread in a
-// dynamically linked program and so runs them pinned to one, codeprintsum
-// runs on one thread (its default there), and what more jobs would show is
-// left out, saying so; scripts/cross.sh checks its threads natively there.
-bool ThreadsMayStart() { return ProcessorsAvailable() >= 2; }
-
-// "-jN", or "-j1" where no thread may start.
-std::string Jobs(int n) { return "-j" + std::to_string(ThreadsMayStart() ? n : 1); }
-
-const char *const kOneThreadOnly = "more than one job not tried: the tests run on one processor here";
-
-// codeprintsum with these arguments, in `folder`, with `input` on standard
-// input.
-Outcome Codeprintsum(const Folder &folder, std::vector<std::string> args, const std::string &input = "") {
-    Invocation how;
-    how.argv = {CODEPRINTSUM_PATH};
-    how.argv.insert(how.argv.end(), args.begin(), args.end());
-    how.directory = folder.path();
-    how.input = input;
-    return RunProgram(how);
-}
 
 // Files of every size that matters: empty, around a block, a read and the
 // size at which a digest thread may start, and many of random sizes, of
@@ -157,6 +132,13 @@ TEST(Codeprintsum, LinesAsMd5sumWritesThem) {
         {"NUL-ended", {"-z"},
          hex + "  a b\0"s + hex + "  back\\slash\0"s + hex + "  line\nfeed\0"s + hex + "  carriage\rreturn\0"s + hex +
              "  *star\0"s},
+        // md5sum refuses only -t after --tag.
+        {"tagged after text mode", {"-t", "--tag"},
+         "CODEPRINT (a b) = " + hex + "\n\\CODEPRINT (back\\\\slash) = " + hex + "\n\\CODEPRINT (line\\nfeed) = " +
+             hex + "\n\\CODEPRINT (carriage\\rreturn) = " + hex + "\nCODEPRINT (*star) = " + hex + "\n"},
+        {"the most jobs", {"-j256"},
+         hex + "  a b\n\\" + hex + "  back\\\\slash\n\\" + hex + "  line\\nfeed\n\\" + hex + "  carriage\\rreturn\n" +
+             hex + "  *star\n"},
         {"NUL-ended and tagged", {"-z", "--tag"},
          "CODEPRINT (a b) = " + hex + "\0CODEPRINT (back\\slash) = "s + hex + "\0CODEPRINT (line\nfeed) = "s + hex +
              "\0CODEPRINT (carriage\rreturn) = "s + hex + "\0CODEPRINT (*star) = "s + hex + "\0"s},
@@ -202,6 +184,50 @@ TEST(Codeprintsum, UnreadableFilesAreToldAndSkipped) {
     EXPECT_EQ(run.out, "0cc9cd4dd26c5137b675a0d819cb9ab0  a.c\n0cc9cd4dd26c5137b675a0d819cb9ab0  a.c\n");
     EXPECT_EQ(run.err, kName + ": missing: No such file or directory\n" + kName + ": dir: Is a directory\n" + kName +
                            ": 'no such file': No such file or directory\n" + kName + ": -: Input/output error\n");
+}
+
+// A large file with no other beside it is read again from its start and
+// fingerprinted whole, alone or with only small files before it.
+TEST(Codeprintsum, ALargeFileAlone) {
+    std::mt19937 random(83);
+    const Folder folder;
+    const std::string large = RandomText(random, 100000, kSourceAlphabet);
+    folder.Write("large.c", large);
+    folder.Write("a.c", "a b");
+    const std::string line = ExpectedFingerprint(large) + "  large.c\n";
+    folder.Write("sums", line);
+    for (const std::string &jobs : {Jobs(1), Jobs(2)}) {
+        EXPECT_EQ(Codeprintsum(folder, {jobs, "large.c"}).out, line) << jobs;
+        EXPECT_EQ(Codeprintsum(folder, {jobs, "a.c", "large.c"}).out, "0cc9cd4dd26c5137b675a0d819cb9ab0  a.c\n" + line)
+            << jobs;
+        EXPECT_EQ(Codeprintsum(folder, {jobs, "-c", "sums"}).out, "large.c: OK\n") << jobs;
+    }
+}
+
+// The reason that a message gives is the failure's own, whatever quoting
+// the name did meanwhile (which may set errno, in a UTF-8 locale, for a
+// byte that is no character).
+TEST(Codeprintsum, ReasonsAreTheFailuresOwn) {
+    const Folder folder;
+    folder.Write("d\xffir/x", "");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--files0-from=d\xffir"}, "'d'$'\\377''ir': read error: Is a directory"},
+        {{"-c", "d\xffir"}, "'d'$'\\377''ir': read error: Is a directory"},
+        {{"--files0-from=n\xffo"}, "cannot open 'n'$'\\377''o' for reading: No such file or directory"},
+        {{"-c", "n\xffo"}, "'n'$'\\377''o': No such file or directory"},
+        {{"n\xffo"}, "'n'$'\\377''o': No such file or directory"},
+        {{"d\xffir"}, "'d'$'\\377''ir': Is a directory"},
+    };
+    for (const auto &c : cases) {
+        Invocation how = CodeprintsumIn(folder, c.args);
+        how.extraEnv = {"LC_ALL=C.UTF-8"};
+        const Outcome run = RunProgram(how);
+        EXPECT_EQ(run.err, kName + ": " + c.err + "\n") << c.args.back();
+        EXPECT_EQ(run.status, 1) << c.args.back();
+    }
 }
 
 // A file whose read fails part-way, while other files share the lanes
@@ -261,6 +287,27 @@ TEST(Codeprintsum, NamesFromAFile) {
     const Outcome empty = Codeprintsum(folder, {"--files0-from=-"}, "");
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, "");
+
+    // A names file may name standard input.
+    folder.Write("with dash", "a.c\0-\0"s);
+    const Outcome dash = Codeprintsum(folder, {"--files0-from=with dash"}, "a /* c */ b");
+    EXPECT_EQ(dash.status, 0);
+    EXPECT_EQ(dash.out, ab + "  a.c\n" + ab + "  -\n");
+
+    // Names whose read fails part-way fail the run after the names read;
+    // a read that a signal interrupts is read again.
+    Invocation failing = CodeprintsumIn(folder, {"--files0-from=-"});
+    failing.input = "a.c\0a.c\0"s;
+    failing.faults = {"KIT_READ_FAIL_AFTER=1"};
+    const Outcome failed = RunProgram(failing);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, ab + "  a.c\n" + ab + "  a.c\n");
+    EXPECT_EQ(failed.err, kName + ": -: read error: Input/output error\n");
+    failing.faults = {"KIT_READ_EINTR_AT=1"};
+    const Outcome interrupted = RunProgram(failing);
+    EXPECT_EQ(interrupted.status, 0);
+    EXPECT_EQ(interrupted.out, ab + "  a.c\n" + ab + "  a.c\n");
+    EXPECT_EQ(interrupted.err, "");
 }
 
 struct CheckCase {
@@ -333,6 +380,11 @@ TEST(Codeprintsum, ChecksListsAsMd5sumChecksThem) {
         {"--ignore-missing", a + "  gone.c\n" + good, {"--ignore-missing"}, "a.c: OK\nb.c: OK\n", "", 0},
         {"--ignore-missing, nothing verified", a + "  gone.c\n", {"--ignore-missing"}, "",
          "list: no file was verified\n", 1},
+        {"--ignore-missing, a mismatch verifies nothing", wrong + "  a.c\n" + a + "  gone.c\n", {"--ignore-missing"},
+         "a.c: FAILED\n", "WARNING: 1 computed checksum did NOT match\nlist: no file was verified\n", 1},
+        {"--ignore-missing ignores only missing files", a + "  dir\n" + good, {"--ignore-missing"},
+         "dir: FAILED open or read\na.c: OK\nb.c: OK\n",
+         "dir: Is a directory\nWARNING: 1 listed file could not be read\n", 1},
         {"no proper line", "junk\nmore junk\n", {}, "", "list: no properly formatted checksum lines found\n", 1},
         {"an empty list", "", {}, "", "list: no properly formatted checksum lines found\n", 1},
         {"binary bytes, bad escapes, wrong lengths",
@@ -367,10 +419,37 @@ TEST(Codeprintsum, ChecksEachListInTurn) {
     EXPECT_EQ(run.err, Messages("missing: No such file or directory\nWARNING: 1 computed checksum did NOT match\n"
                                 "'standard input': no properly formatted checksum lines found\n"));
     EXPECT_EQ(run.status, 1);
-    // A list on standard input cannot name standard input.
+    // A list on standard input cannot name standard input; a list in a
+    // file can.
     const Outcome dash = Codeprintsum(folder, {"-c"}, a + "  -\n" + a + "  a.c\n");
     EXPECT_EQ(dash.out, "a.c: OK\n");
     EXPECT_EQ(dash.err, Messages("WARNING: 1 line is improperly formatted\n"));
+    folder.Write("dashes", a + "  -\n");
+    const Outcome fromFile = Codeprintsum(folder, {"-c", "dashes"}, "a b");
+    EXPECT_EQ(fromFile.out, "-: OK\n");
+    EXPECT_EQ(fromFile.err, "");
+    EXPECT_EQ(fromFile.status, 0);
+    // The reversed form that one list settles holds for the next, as in
+    // md5sum: "hex  a.c" is then the name " a.c".
+    folder.Write("reversed", a + " a.c\n");
+    folder.Write("plain", a + "  a.c\n");
+    const Outcome forms = Codeprintsum(folder, {"-c", "reversed", "plain"});
+    EXPECT_EQ(forms.out, "a.c: OK\n a.c: FAILED open or read\n");
+    EXPECT_EQ(forms.err, Messages("' a.c': No such file or directory\nWARNING: 1 listed file could not be read\n"));
+    EXPECT_EQ(forms.status, 1);
+}
+
+// A list whose read fails part-way fails the run, after the lines read.
+TEST(Codeprintsum, AListThatCannotBeReadOnFails) {
+    const Folder folder;
+    folder.Write("a.c", "a b");
+    Invocation how = CodeprintsumIn(folder, {"-c"});
+    how.input = "0cc9cd4dd26c5137b675a0d819cb9ab0  a.c\n";
+    how.faults = {"KIT_READ_FAIL_AFTER=1"};
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.out, "a.c: OK\n");
+    EXPECT_EQ(run.err, Messages("'standard input': read error: Input/output error\n"));
+    EXPECT_EQ(run.status, 1);
 }
 
 // What a user does: a list of a tree, then the tree reformatted (layout,
@@ -437,6 +516,7 @@ TEST(Codeprintsum, UsageErrors) {
         {{"--tag=1"}, "option '--tag' doesn't allow an argument"},
         {{"-j"}, "option requires an argument -- 'j'"},
         {{"--jobs=0"}, "invalid number of jobs: '0' (1 to 256)"},
+        {{"-j257"}, "invalid number of jobs: '257' (1 to 256)"},
         {{"-j", "two"}, "invalid number of jobs: 'two' (1 to 256)"},
         {{"--status"}, "the --status option is meaningful only when verifying checksums"},
         {{"--quiet"}, "the --quiet option is meaningful only when verifying checksums"},
@@ -445,11 +525,13 @@ TEST(Codeprintsum, UsageErrors) {
         {{"--ignore-missing"}, "the --ignore-missing option is meaningful only when verifying checksums"},
         {{"-c", "--tag"}, "the --tag option is meaningless when verifying checksums"},
         {{"-c", "-b"}, "the --binary and --text options are meaningless when verifying checksums"},
+        {{"-c", "-t"}, "the --binary and --text options are meaningless when verifying checksums"},
         {{"-c", "-z"}, "the --zero option is not supported when verifying checksums"},
         {{"--tag", "-t"}, "--tag does not support --text mode"},
         {{"-c", "--files0-from=x"}, "the --files0-from option is meaningless when verifying checksums"},
         {{"-c", "--normalized"}, "the --normalized option is meaningless when verifying checksums"},
         {{"--normalized", "--tag"}, "the --tag, --binary, --text and --zero options are meaningless with --normalized"},
+        {{"--normalized", "-z"}, "the --tag, --binary, --text and --zero options are meaningless with --normalized"},
         {{"--files0-from=-"}, "extra operand 'a.c'\nfile operands cannot be combined with --files0-from"},
     };
     for (const auto &e : errors) {
@@ -478,12 +560,16 @@ TEST(Codeprintsum, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind(kName + " (codeprint kit) ", 0), 0u) << version.out;
 }
 
-// Output that cannot be written is a failure, told with its reason.
+// Output that cannot be written is a failure, told with its reason: the
+// lines, the help and the version alike.
 TEST(Codeprintsum, WriteErrorIsAFailure) {
-    Invocation how;
-    how.argv = {CODEPRINTSUM_PATH, "-"};
-    how.input = "int x;";
-    const std::string notTried = ExpectWriteErrorsReported(how, "codeprintsum");
+    std::string notTried;
+    for (const char *what : {"-", "--help", "--version"}) {
+        Invocation how;
+        how.argv = {CODEPRINTSUM_PATH, what};
+        how.input = "int x;";
+        notTried = ExpectWriteErrorsReported(how, "codeprintsum");
+    }
     if (!notTried.empty())
         GTEST_SKIP() << "not tried: " << notTried;
 }

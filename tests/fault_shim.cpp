@@ -15,9 +15,19 @@
 //   KIT_READ_FAIL_AFTER=N       reads of standard input fail with EIO once
 //                               N bytes have been read
 //   KIT_READ_FAIL_FILE=NAME     with KIT_READ_FAIL_AFTER, the file opened by
-//                               a name that ends in NAME fails so instead
+//                               a name that ends in NAME fails so instead,
+//                               until its descriptor is closed
 //   KIT_READ_EINTR_AT=N         the N-th read of standard input fails with
 //                               EINTR, reading nothing
+//   KIT_READ_EINTR_EVERY=N      every N-th read, of any descriptor, fails
+//                               with EINTR, reading nothing
+//   KIT_READ_SHORT=N            every read, of any descriptor, gives at
+//                               most N bytes, as reads of /proc, FUSE with
+//                               direct I/O and some network file systems do
+//   KIT_STAT_SIZE=N             stat says that every regular file holds N
+//                               bytes, as FUSE file systems may
+//   KIT_STATFS_TYPE=N           statfs says that every file system is of
+//                               type N (0x65735546: FUSE)
 //   KIT_FAIL_THREAD_START=1     pthread_create fails with EAGAIN
 //   KIT_TELL_THREAD_START=1     each thread started is told on standard
 //                               error as "fault shim: thread started"
@@ -74,6 +84,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
@@ -113,12 +125,19 @@ struct Settings {
     const char *readFailFile;
     bool clockJumps, clockSteps, failClock;
     long failNewOver;
+    int readInterruptedEvery;
+    long readShort;
+    long statSize;
+    long statfsType;
 } settings;
 
 __attribute__((constructor)) void ReadSettings() {
+    const char *type = std::getenv("KIT_STATFS_TYPE");
     settings = Settings{Setting("KIT_READ_FAIL_AFTER"), Setting("KIT_READ_EINTR_AT"), std::getenv("KIT_READ_FAIL_FILE"),
                         Setting("KIT_CLOCK_JUMPS") != 0, Setting("KIT_CLOCK_STEPS") != 0,
-                        Setting("KIT_FAIL_CLOCK") != 0, Setting("KIT_FAIL_NEW_OVER")};
+                        Setting("KIT_FAIL_CLOCK") != 0, Setting("KIT_FAIL_NEW_OVER"),
+                        Setting("KIT_READ_EINTR_EVERY"), Setting("KIT_READ_SHORT"), Setting("KIT_STAT_SIZE"),
+                        type ? std::strtol(type, nullptr, 0) : 0};
 }
 
 template <typename Function>
@@ -218,28 +237,36 @@ extern "C" ssize_t getrandom(void *buffer, size_t length, unsigned int flags) {
 namespace {
 
 int stdinReads = 0;
+std::atomic<long> reads{0};
 // The descriptor whose reads fail once KIT_READ_FAIL_AFTER bytes are read:
 // standard input, or the file that KIT_READ_FAIL_FILE names.
 std::atomic<int> failingFd{0};
 
 // Counts what the failing descriptor delivered; fails once the limit is
-// reached, or when the read of standard input is the one to be interrupted.
+// reached, or when the read is one to be interrupted. `read` reads at most
+// the length that it is given.
 template <typename Read>
-ssize_t ReadOrFail(int fd, Read read) {
+ssize_t ReadOrFail(int fd, size_t length, Read read) {
     const long failAfter = settings.readFailAfter;
     const int interruptedAt = settings.readInterruptedAt;
     if (fd == 0 && ++stdinReads == interruptedAt) {
         errno = EINTR;
         return -1;
     }
+    if (settings.readInterruptedEvery > 0 && ++reads % settings.readInterruptedEvery == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    if (settings.readShort > 0 && length > static_cast<size_t>(settings.readShort))
+        length = static_cast<size_t>(settings.readShort);
     if (fd != failingFd.load())
-        return read();
+        return read(length);
     if (failAfter > 0 && delivered >= failAfter) {
         errno = EIO;
         return -1;
     }
     inputAwaited = 1;
-    const ssize_t n = read();
+    const ssize_t n = read(length);
     inputAwaited = 0;
     if (n > 0)
         delivered += n;
@@ -311,14 +338,59 @@ extern "C" ssize_t read(int fd, void *buffer, size_t length) {
     using Read = ssize_t (*)(int, void *, size_t);
     static std::atomic<Read> cachedRead{nullptr};
     const Read real = RealFunction(cachedRead, "read");
-    return ReadOrFail(fd, [&] { return real(fd, buffer, length); });
+    return ReadOrFail(fd, length, [&](size_t most) { return real(fd, buffer, most); });
 }
 
 extern "C" ssize_t __read_chk(int fd, void *buffer, size_t length, size_t size) {
     using ReadChk = ssize_t (*)(int, void *, size_t, size_t);
     static std::atomic<ReadChk> cachedReadChk{nullptr};
     const ReadChk real = RealFunction(cachedReadChk, "__read_chk");
-    return ReadOrFail(fd, [&] { return real(fd, buffer, length, size); });
+    return ReadOrFail(fd, length, [&](size_t most) { return real(fd, buffer, most, size); });
+}
+
+namespace {
+
+// What stat says, with the size that KIT_STAT_SIZE gives a regular file.
+template <typename Status> int StatOrLie(int result, Status *status) {
+    if (result == 0 && settings.statSize > 0 && S_ISREG(status->st_mode))
+        status->st_size = settings.statSize;
+    return result;
+}
+
+// What statfs says, with the type that KIT_STATFS_TYPE gives.
+template <typename Status> int StatfsOrLie(int result, Status *status) {
+    if (result == 0 && settings.statfsType != 0)
+        status->f_type = static_cast<decltype(status->f_type)>(settings.statfsType);
+    return result;
+}
+
+} // namespace
+
+// stat and statfs, with the widths of their records that a build calls.
+// (Where a build calls them by other names, as a 32-bit build with 64-bit
+// times does, nothing is changed.)
+extern "C" int stat(const char *path, struct stat *status) {
+    using Stat = int (*)(const char *, struct stat *);
+    static std::atomic<Stat> cachedStat{nullptr};
+    return StatOrLie(RealFunction(cachedStat, "stat")(path, status), status);
+}
+
+extern "C" int stat64(const char *path, struct stat64 *status) {
+    using Stat = int (*)(const char *, struct stat64 *);
+    static std::atomic<Stat> cachedStat{nullptr};
+    return StatOrLie(RealFunction(cachedStat, "stat64")(path, status), status);
+}
+
+extern "C" int statfs(const char *path, struct statfs *status) {
+    using Statfs = int (*)(const char *, struct statfs *);
+    static std::atomic<Statfs> cachedStatfs{nullptr};
+    return StatfsOrLie(RealFunction(cachedStatfs, "statfs")(path, status), status);
+}
+
+extern "C" int statfs64(const char *path, struct statfs64 *status) {
+    using Statfs = int (*)(const char *, struct statfs64 *);
+    static std::atomic<Statfs> cachedStatfs{nullptr};
+    return StatfsOrLie(RealFunction(cachedStatfs, "statfs64")(path, status), status);
 }
 
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
@@ -353,6 +425,10 @@ extern "C" int close(int fd) {
     static std::atomic<Close> cachedClose{nullptr};
     const Close real = RealFunction(cachedClose, "close");
     const int result = real(fd);
+    // The failing file's number may go to another file once it is closed.
+    int failing = fd;
+    if (result == 0 && settings.readFailFile != nullptr)
+        failingFd.compare_exchange_strong(failing, -1);
     if (result == 0 && fd == STDOUT_FILENO && Setting("KIT_FAIL_CLOSE_STDOUT")) {
         errno = EIO;
         return -1;

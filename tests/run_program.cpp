@@ -276,7 +276,7 @@ bool RunsUnderEmulator() {
     return PrepareLaunch({"program"}, {}).argv.size() > 1;
 }
 
-bool SlowedDown() {
+bool Sanitized() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return true;
 #elif defined(__has_feature)
@@ -284,8 +284,10 @@ bool SlowedDown() {
     return true;
 #endif
 #endif
-    return RunsUnderEmulator();
+    return false;
 }
+
+bool SlowedDown() { return Sanitized() || RunsUnderEmulator(); }
 
 int ProcessorsAvailable() {
     cpu_set_t allowed;

@@ -86,6 +86,10 @@ Outcome RunProgramFedByPipe(Invocation how, const std::function<void(int fd)> &f
 // Whether the programs under test run under an emulator (a cross build).
 bool RunsUnderEmulator();
 
+// Whether the programs run under AddressSanitizer or ThreadSanitizer, which
+// slow them down and keep memory that they free.
+bool Sanitized();
+
 // Whether an emulator or a sanitizer slows the programs down.
 bool SlowedDown();
 
