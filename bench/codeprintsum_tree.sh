@@ -10,8 +10,12 @@
 #  - one codeprint process per file, once (it takes long), started from a
 #    loop of this shell, as a user would without codeprintsum.
 # The tree is every regular file under /usr/include, or, with --generate N,
-# N files of text shaped like source, made here.
+# N files of text shaped like source, made here. Given another build of
+# codeprintsum (an earlier release, say), it runs that one too, with its
+# default jobs and with -j1, in turn with the others, and prints the ratios
+# between the two.
 # Usage: bench/codeprintsum_tree.sh [ROUNDS] [--generate N] [--tree FOLDER]
+#                                   [--against CODEPRINTSUM]
 #   ROUNDS: 5 by default, at least 3
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +23,12 @@ source scripts/lib.sh
 rounds=5
 tree=/usr/include
 generate=0
+against=""
 while [ $# -gt 0 ]; do
     case $1 in
     --generate) generate=$2; shift 2 ;;
     --tree) tree=$2; shift 2 ;;
+    --against) against=$(realpath "$2"); shift 2 ;;
     *) rounds=$1; shift ;;
     esac
 done
@@ -60,6 +66,11 @@ bytes=$(xargs -0 cat < "$list" | wc -c)
 names=("codeprintsum" "codeprintsum -j1" "md5sum (xargs -0)" "codeprintsum -c")
 commands=("$codeprintsum --files0-from=-" "$codeprintsum -j1 --files0-from=-" "xargs -0 md5sum"
     "$codeprintsum -c --quiet $work/sums")
+if [ -n "$against" ]; then
+    [ -x "$against" ] || { echo "bench: $against is no program" >&2; exit 1; }
+    names+=("against" "against -j1")
+    commands+=("$against --files0-from=-" "$against -j1 --files0-from=-")
+fi
 
 seconds_of() {
     local start end
@@ -107,3 +118,8 @@ awk -v d="${wall[0]}" -v one="${wall[1]}" -v m="${wall[2]}" -v c="${wall[3]}" -v
     printf "codeprintsum -c/codeprintsum: %.2f (target at most 1.0)\n", c / d
     printf "peak memory of codeprintsum: %d KiB (target at most 16384)\n", k
 }'
+if [ -n "$against" ]; then
+    awk -v d="${wall[0]}" -v one="${wall[1]}" -v a="${wall[4]}" -v aone="${wall[5]}" 'BEGIN {
+        printf "codeprintsum/against: default jobs %.3f, -j1 %.3f (below 1: this build is faster)\n", d / a, one / aone
+    }'
+fi
