@@ -19,7 +19,7 @@ int Fingerprint(Fingerprinter &f, int fd, SecondThreadPays pays, unsigned char d
             break;
         }
         const auto piece = static_cast<std::size_t>(n);
-        if (!f.pipeline.threaded && pays(total, piece))
+        if (!f.pipeline.threaded && pays.ask(pays.context, total, piece))
             StartDigestThread(f.pipeline);
         total += piece;
         unsigned char *text = WaitForTextBuffer(f.pipeline);

@@ -24,10 +24,17 @@ struct Fingerprinter {
     DigestPipeline pipeline;
 };
 
+// Below this much input a second thread for the digest would cost more
+// than it saves.
+constexpr std::uint64_t kSecondThreadThreshold = 128 * 1024;
+
 // Whether the digest is to move to a second thread now that a piece of n
-// bytes follows `total` bytes of the input; asked before each piece while
-// the digest is on the reading thread.
-using SecondThreadPays = bool (*)(std::uint64_t total, std::size_t n);
+// bytes follows `total` bytes of the input; asked, with `context`, before
+// each piece while the digest is on the reading thread.
+struct SecondThreadPays {
+    bool (*ask)(void *context, std::uint64_t total, std::size_t n);
+    void *context;
+};
 
 // Reads `fd` to its end and writes the fingerprint of what it read. Returns
 // 0, or the error number of a read that failed; the digest is then of part

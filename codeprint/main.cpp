@@ -4,8 +4,9 @@
 // space and line continuations do not change the fingerprint.
 //
 // This thread reads and normalizes. Once the input has reached
-// kThreadThreshold bytes, and where the process may run on two processors,
-// the digest moves to a second thread.
+// kSecondThreadThreshold bytes, and where the process may run on two
+// processors, the digest moves to a second thread; an input shorter than
+// that never starts one, however its reads cut it.
 #include "close_stdout.h"
 #include "fail.h"
 #include "fingerprint.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-// Below this much input a second thread would cost more than it saves; an
-// input shorter than this never starts one, however its reads cut it.
-constexpr std::uint64_t kThreadThreshold = 128 * 1024;
-
 codeprint::Fingerprinter fingerprinter;
 
 bool MayRunOnTwoProcessors() {
@@ -32,8 +29,9 @@ bool MayRunOnTwoProcessors() {
 }
 
 // Once, as the input reaches the threshold.
-bool SecondThreadPaysFrom(std::uint64_t total, std::size_t n) {
-    return total < kThreadThreshold && total + n >= kThreadThreshold && MayRunOnTwoProcessors();
+bool SecondThreadPaysFrom(void *, std::uint64_t total, std::size_t n) {
+    return total < codeprint::kSecondThreadThreshold && total + n >= codeprint::kSecondThreadThreshold &&
+           MayRunOnTwoProcessors();
 }
 
 } // namespace
@@ -43,7 +41,7 @@ int main(int argc, char *argv[]) {
     unsigned char digest[16];
     // A read error is no end of input: a fingerprint of part of the text
     // would be taken for the fingerprint of the whole.
-    if (const int error = codeprint::Fingerprint(fingerprinter, STDIN_FILENO, SecondThreadPaysFrom, digest))
+    if (const int error = codeprint::Fingerprint(fingerprinter, STDIN_FILENO, {SecondThreadPaysFrom, nullptr}, digest))
         kit::Fail("read error", error);
 
     for (unsigned char byte : digest)

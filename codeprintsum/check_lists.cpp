@@ -6,10 +6,9 @@
 // count what went wrong.
 #include "modes.h"
 
+#include "file_jobs.h"
 #include "file_name_escapes.h"
 #include "file_names.h"
-#include "job_ring.h"
-#include "line_output.h"
 #include "quote.h"
 #include "record_reader.h"
 
@@ -20,9 +19,6 @@
 namespace codeprintsum {
 namespace {
 
-Verbosity verbosity = Verbosity::Plain;
-bool ignoreMissing = false;
-
 // What the lines of the list being checked came to; the printer counts the
 // files, the reader of the list the lines.
 struct Counts {
@@ -31,43 +27,55 @@ struct Counts {
     std::uint64_t mismatched = 0;
     bool properlyFormatted = false;
     bool matched = false;
-} counts;
+};
+
+// What the checks of one run need, and what they came to.
+struct CheckRun {
+    LineOutput &output;
+    Verbosity verbosity;
+    bool ignoreMissing;
+    bool strict;
+    FileJobs jobs{};
+    Counts counts{};
+    // md5sum keeps what it learnt of the reversed form for the whole run.
+    ReversedForm reversed = ReversedForm::Unknown;
+};
 
 // "name: <outcome>", the name escaped as in a list where it needs it.
-void PrintOutcome(const std::string &name, const char *outcome) {
+void PrintOutcome(LineOutput &output, const std::string &name, const char *outcome) {
     const bool escape = NeedsEscape(name);
     std::string line;
     if (escape)
         line += '\\';
     AppendFileName(line, name, escape);
     line.append(": ").append(outcome).append("\n");
-    WriteLine(line);
+    WriteLine(output, line);
 }
 
-void PrintCheck(Job &job) {
+void PrintCheck(CheckRun &run, Job &job) {
     if (!job.fingerprint) {
-        Complain(job.note);
+        Complain(run.output, job.note);
         return;
     }
-    const bool silent = verbosity == Verbosity::Status;
+    const bool silent = run.verbosity == Verbosity::Status;
     if (job.error != 0) {
-        if (ignoreMissing && job.error == ENOENT)
+        if (run.ignoreMissing && job.error == ENOENT)
             return;
-        counts.unreadable++;
-        Complain(QuoteForMessage(job.name) + ": " + std::strerror(job.error));
+        run.counts.unreadable++;
+        Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));
         if (!silent)
-            PrintOutcome(job.name, "FAILED open or read");
+            PrintOutcome(run.output, job.name, "FAILED open or read");
         return;
     }
     const bool match = HexMatches(job.note, job.digest);
     if (match)
-        counts.matched = true;
+        run.counts.matched = true;
     else
-        counts.mismatched++;
+        run.counts.mismatched++;
     if (!match && !silent)
-        PrintOutcome(job.name, "FAILED");
-    else if (match && !silent && verbosity != Verbosity::Quiet)
-        PrintOutcome(job.name, "OK");
+        PrintOutcome(run.output, job.name, "FAILED");
+    else if (match && !silent && run.verbosity != Verbosity::Quiet)
+        PrintOutcome(run.output, job.name, "OK");
 }
 
 std::string Plural(std::uint64_t n, const char *one, const char *many) {
@@ -75,68 +83,69 @@ std::string Plural(std::uint64_t n, const char *one, const char *many) {
 }
 
 // The warnings after a list, and whether it verified.
-bool Summarize(const std::string &shownName, bool strict) {
+bool Summarize(CheckRun &run, const std::string &shownName) {
+    const Counts &counts = run.counts;
     if (!counts.properlyFormatted) {
-        Complain(shownName + ": no properly formatted checksum lines found");
+        Complain(run.output, shownName + ": no properly formatted checksum lines found");
         return false;
     }
-    if (verbosity != Verbosity::Status) {
+    if (run.verbosity != Verbosity::Status) {
         if (counts.misformatted != 0)
-            Complain(Plural(counts.misformatted, "line is improperly formatted", "lines are improperly formatted"));
+            Complain(run.output,
+                     Plural(counts.misformatted, "line is improperly formatted", "lines are improperly formatted"));
         if (counts.unreadable != 0)
-            Complain(Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
+            Complain(run.output,
+                     Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
         if (counts.mismatched != 0)
-            Complain(Plural(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
-        if (ignoreMissing && !counts.matched)
-            Complain(shownName + ": no file was verified");
+            Complain(run.output, Plural(counts.mismatched, "computed checksum did NOT match",
+                                        "computed checksums did NOT match"));
+        if (run.ignoreMissing && !counts.matched)
+            Complain(run.output, shownName + ": no file was verified");
     }
-    return counts.mismatched == 0 && counts.unreadable == 0 && (!strict || counts.misformatted == 0) &&
-           (!ignoreMissing || counts.matched);
+    return counts.mismatched == 0 && counts.unreadable == 0 && (!run.strict || counts.misformatted == 0) &&
+           (!run.ignoreMissing || counts.matched);
 }
 
 // Counts a line that is not properly formatted, and with --warn says so
 // in its place among the outcomes.
-void TakeMisformattedLine(std::uint64_t number, const std::string &shownName) {
-    counts.misformatted++;
-    if (verbosity == Verbosity::Warn) {
+void TakeMisformattedLine(CheckRun &run, std::uint64_t number, const std::string &shownName) {
+    run.counts.misformatted++;
+    if (run.verbosity == Verbosity::Warn) {
         Job warning;
         warning.fingerprint = false;
         warning.note = shownName + ": " + std::to_string(number) + ": improperly formatted " + std::string(kTag) +
                        " checksum line";
-        AddJob(std::move(warning));
+        AddJob(run.jobs.scheduler, std::move(warning));
     }
 }
 
 // Adds a job for one line of the list.
-void TakeLine(const std::string &line, std::uint64_t number, bool listIsStdin, ReversedForm &reversed,
+void TakeLine(CheckRun &run, const std::string &line, std::uint64_t number, bool listIsStdin,
               const std::string &shownName) {
     ChecksumLine parsed;
     // Standard input holds the list, and cannot hold a file too.
-    if (!ParseChecksumLine(line, reversed, parsed) || (listIsStdin && parsed.name == "-")) {
-        TakeMisformattedLine(number, shownName);
+    if (!ParseChecksumLine(line, run.reversed, parsed) || (listIsStdin && parsed.name == "-")) {
+        TakeMisformattedLine(run, number, shownName);
         return;
     }
-    counts.properlyFormatted = true;
+    run.counts.properlyFormatted = true;
     Job job;
     job.name = std::move(parsed.name);
     job.note = std::move(parsed.hex);
-    AddJob(std::move(job));
+    AddJob(run.jobs.scheduler, std::move(job));
 }
 
-// md5sum keeps what it learnt of the reversed form for the whole run.
-ReversedForm reversed = ReversedForm::Unknown;
-
-bool CheckList(const std::string &listName, bool strict) {
+bool CheckList(CheckRun &run, const std::string &listName) {
     const bool isStdin = listName == "-";
     const int fd = OpenNamedFile(listName);
     // Kept before quoting, which may change errno.
     const int openError = errno;
     const std::string shownName = QuoteForMessage(isStdin ? "standard input" : listName);
     if (fd < 0) {
-        Complain(shownName + ": " + std::strerror(openError));
+        Complain(run.output, shownName + ": " + std::strerror(openError));
         return false;
     }
-    counts = Counts{};
+    run.counts = Counts{};
     RecordReader reader(fd);
     std::string line;
     int readError = 0;
@@ -152,7 +161,7 @@ bool CheckList(const std::string &listName, bool strict) {
         // empty line (a carriage return before the line feed aside) is none
         // at all.
         if (record == Record::TooLong) {
-            TakeMisformattedLine(number, shownName);
+            TakeMisformattedLine(run, number, shownName);
             continue;
         }
         if (!line.empty() && line[0] == '#')
@@ -160,31 +169,31 @@ bool CheckList(const std::string &listName, bool strict) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
-            TakeLine(line, number, isStdin, reversed, shownName);
+            TakeLine(run, line, number, isStdin, shownName);
     }
-    WaitForJobs();
+    WaitForJobs(run.jobs.scheduler);
     CloseNamedFile(fd);
     if (readError != 0) {
-        Complain(shownName + ": read error: " + std::strerror(readError));
+        Complain(run.output, shownName + ": read error: " + std::strerror(readError));
         return false;
     }
-    return Summarize(shownName, strict);
+    return Summarize(run, shownName);
 }
 
 } // namespace
 
-bool CheckLists(const Options &options, char **argv, int argc) {
-    verbosity = options.verbosity;
-    ignoreMissing = options.ignoreMissing;
-    StartJobs(options.jobs, PrintCheck);
+bool CheckLists(const Options &options, char **argv, int argc, LineOutput &output) {
+    CheckRun run{output, options.verbosity, options.ignoreMissing, options.strict};
+    StartFileJobs(
+        run.jobs, options.jobs, [&run](Job &job) { PrintCheck(run, job); }, [&output] { FlushOutput(output); });
     bool allVerified = true;
     if (options.firstOperand == argc) {
-        allVerified = CheckList("-", options.strict);
+        allVerified = CheckList(run, "-");
     } else {
         for (int i = options.firstOperand; i < argc; i++)
-            allVerified = CheckList(argv[i], options.strict) && allVerified;
+            allVerified = CheckList(run, argv[i]) && allVerified;
     }
-    StopJobs();
+    StopScheduler(run.jobs.scheduler);
     return allVerified;
 }
 

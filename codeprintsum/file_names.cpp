@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "file_names.h"
 
-#include "line_output.h"
 #include "quote.h"
 
 #include <fcntl.h>
@@ -12,19 +11,19 @@
 
 namespace codeprintsum {
 
-bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc) {
+bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc,
+                    LineOutput &output) {
     if (!fromFile) {
-        static char stdinName[] = "-";
-        static char *justStdin[] = {stdinName};
-        names.operands = first < argc ? argv + first : justStdin;
-        names.count = first < argc ? argc - first : 1;
+        names.operands = argv + first;
+        names.count = argc - first;
+        names.onlyStdin = first == argc;
         return true;
     }
     const int fd = OpenNamedFile(from);
     if (fd < 0) {
         // Kept before quoting, which may change errno.
         const int error = errno;
-        Complain("cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(error));
+        Complain(output, "cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(error));
         return false;
     }
     names.from = from;
@@ -34,6 +33,11 @@ bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, ch
 
 NextName ReadNextName(FileNames &names, std::string &name, std::string &problem) {
     if (!names.reader) {
+        if (names.onlyStdin) {
+            names.onlyStdin = false;
+            name = "-";
+            return NextName::Name;
+        }
         if (names.next == names.count)
             return NextName::End;
         name = names.operands[names.next++];

@@ -5,6 +5,7 @@
 #ifndef CODEPRINTSUM_FILE_NAMES_H
 #define CODEPRINTSUM_FILE_NAMES_H
 
+#include "line_output.h"
 #include "record_reader.h"
 
 #include <memory>
@@ -17,6 +18,7 @@ struct FileNames {
     // are none.
     char **operands = nullptr;
     int count = 0, next = 0;
+    bool onlyStdin = false;  // no operand: standard input, once
     // --files0-from: the file's name as given and its reader.
     std::string from;
     std::unique_ptr<RecordReader> reader;
@@ -25,7 +27,8 @@ struct FileNames {
 
 // From the file that --files0-from names, or else from the operands
 // argv[first] on; false, having said why, where that file cannot be opened.
-bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc);
+bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc,
+                    LineOutput &output);
 
 enum class NextName {
     Name,     // a name to fingerprint

@@ -4,16 +4,12 @@
 #include "fail.h"
 #include "program_name.h"
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace codeprintsum {
 namespace {
-
-char pending[PIPE_BUF];
-std::size_t pendingLength = 0;
 
 void WriteAll(int fd, const char *bytes, std::size_t n) {
     while (n > 0) {
@@ -29,31 +25,33 @@ void WriteAll(int fd, const char *bytes, std::size_t n) {
 
 } // namespace
 
-void FlushOutput() {
-    WriteAll(STDOUT_FILENO, pending, pendingLength);
-    pendingLength = 0;
+void FlushOutput(LineOutput &output) {
+    WriteAll(STDOUT_FILENO, output.pending, output.length);
+    output.length = 0;
 }
 
-bool OutputPending() { return pendingLength > 0; }
-
-void WriteLine(std::string_view line) {
-    if (pendingLength + line.size() > sizeof pending)
-        FlushOutput();
-    if (line.size() > sizeof pending) {
+void WriteLine(LineOutput &output, std::string_view line) {
+    if (output.length + line.size() > sizeof output.pending)
+        FlushOutput(output);
+    if (line.size() > sizeof output.pending) {
         WriteAll(STDOUT_FILENO, line.data(), line.size());
         return;
     }
-    line.copy(pending + pendingLength, line.size());
-    pendingLength += line.size();
+    line.copy(output.pending + output.length, line.size());
+    output.length += line.size();
 }
 
-void WriteBytes(const unsigned char *bytes, std::size_t n) {
-    FlushOutput();
+void WriteBytes(LineOutput &output, const unsigned char *bytes, std::size_t n) {
+    FlushOutput(output);
     WriteAll(STDOUT_FILENO, reinterpret_cast<const char *>(bytes), n);
 }
 
-void Complain(std::string_view message) {
-    FlushOutput();
+void Complain(LineOutput &output, std::string_view message) {
+    FlushOutput(output);
+    Tell(message);
+}
+
+void Tell(std::string_view message) {
     std::string line = kit::ProgramName();
     line.append(": ").append(message).append("\n");
     // Standard error is the last resort: nothing is left to tell a failure

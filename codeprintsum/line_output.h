@@ -8,27 +8,36 @@
 #ifndef CODEPRINTSUM_LINE_OUTPUT_H
 #define CODEPRINTSUM_LINE_OUTPUT_H
 
+#include <limits.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace codeprintsum {
 
+// The lines not yet written; one for the run, made by main.
+struct LineOutput {
+    std::size_t length = 0;
+    char pending[PIPE_BUF];
+};
+
 // Adds one whole line, its end included.
-void WriteLine(std::string_view line);
+void WriteLine(LineOutput &output, std::string_view line);
 
 // Writes bytes that are no lines (normalized text) after the lines so far.
-void WriteBytes(const unsigned char *bytes, std::size_t n);
+void WriteBytes(LineOutput &output, const unsigned char *bytes, std::size_t n);
 
 // Writes what the lines so far left in the buffer.
-void FlushOutput();
-
-// Whether lines wait in the buffer.
-bool OutputPending();
+void FlushOutput(LineOutput &output);
 
 // Says "<program>: <message>" on standard error, after what standard
 // output holds so far, so that the two keep their order on a terminal.
-void Complain(std::string_view message);
+void Complain(LineOutput &output, std::string_view message);
+
+// The same where nothing can wait on standard output yet (the command
+// line).
+void Tell(std::string_view message);
 
 } // namespace codeprintsum
 

@@ -19,18 +19,19 @@ int main(int argc, char *argv[]) {
     // locale's character set, as in coreutils' messages.
     std::setlocale(LC_CTYPE, "");
     const codeprintsum::Options options = codeprintsum::ParseOptions(argc, argv);
+    codeprintsum::LineOutput output;
     bool succeeded = false;
     switch (options.mode) {
     case codeprintsum::Mode::Fingerprint:
-        succeeded = codeprintsum::FingerprintFiles(options, argv, argc);
+        succeeded = codeprintsum::PrintFingerprints(options, argv, argc, output);
         break;
     case codeprintsum::Mode::Check:
-        succeeded = codeprintsum::CheckLists(options, argv, argc);
+        succeeded = codeprintsum::CheckLists(options, argv, argc, output);
         break;
     case codeprintsum::Mode::Normalized:
-        succeeded = codeprintsum::PrintNormalized(options, argv, argc);
+        succeeded = codeprintsum::PrintNormalized(options, argv, argc, output);
         break;
     }
-    codeprintsum::FlushOutput();
+    codeprintsum::FlushOutput(output);
     return kit::CloseStdout() && succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -59,7 +59,7 @@ const option kLongOptions[] = {
 }
 
 [[noreturn]] void UsageError(const std::string &problem) {
-    Complain(problem);
+    Tell(problem);
     TryHelp();
 }
 
@@ -212,7 +212,7 @@ Options ParseOptions(int argc, char *argv[]) {
     }
     RefuseWhatDoesNotApply(o, quietSet, statusSet, warnSet, tagSet, textSet, zeroSet);
     if (o.filesFromFile && optind < argc) {
-        Complain("extra operand " + QuoteAlways(argv[optind]));
+        Tell("extra operand " + QuoteAlways(argv[optind]));
         std::fprintf(stderr, "file operands cannot be combined with --files0-from\n");
         TryHelp();
     }

@@ -6,7 +6,7 @@
 #include "modes.h"
 
 #include "file_names.h"
-#include "line_output.h"
+#include "fingerprint.h"
 #include "normalize.h"
 #include "quote.h"
 #include "read_retrying.h"
@@ -21,7 +21,7 @@
 namespace codeprintsum {
 namespace {
 
-constexpr std::size_t kReadSize = 64 * 1024;
+using codeprint::kReadSize;
 
 struct Buffers {
     unsigned char input[kReadSize + codeprint::kInputSlack];
@@ -30,7 +30,7 @@ struct Buffers {
 
 // Writes the normalized text of `fd`; returns 0, or the error number of a
 // read that failed, after which the text written is of part of the file.
-int WriteNormalizedText(int fd, Buffers &buffers) {
+int WriteNormalizedText(int fd, Buffers &buffers, LineOutput &output) {
     codeprint::State state = codeprint::InCode;
     for (;;) {
         const ssize_t n = kit::ReadRetrying(fd, buffers.input, kReadSize);
@@ -40,36 +40,37 @@ int WriteNormalizedText(int fd, Buffers &buffers) {
             break;
         const unsigned char *end =
             codeprint::Normalize(state, buffers.input, static_cast<std::size_t>(n), buffers.text);
-        WriteBytes(buffers.text, static_cast<std::size_t>(end - buffers.text));
+        WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
     }
     const unsigned char *end = codeprint::FinishNormalizing(state, buffers.text);
-    WriteBytes(buffers.text, static_cast<std::size_t>(end - buffers.text));
+    WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
     return 0;
 }
 
 } // namespace
 
-bool PrintNormalized(const Options &options, char **argv, int argc) {
+bool PrintNormalized(const Options &options, char **argv, int argc, LineOutput &output) {
     FileNames names;
-    if (!StartFileNames(names, options.filesFromFile, options.files0From, argv, options.firstOperand, argc))
+    if (!StartFileNames(names, options.filesFromFile, options.files0From, argv, options.firstOperand, argc, output))
         return false;
-    const auto buffers = std::make_unique<Buffers>();
+    // Not make_unique, which would zero the buffers first.
+    const std::unique_ptr<Buffers> buffers(new Buffers);
     bool everyFileRead = true;
     std::string name, problem;
     for (NextName next; (next = ReadNextName(names, name, problem)) != NextName::End;) {
         if (next != NextName::Name) {
-            Complain(problem);
+            Complain(output, problem);
             everyFileRead = false;
             if (next == NextName::Failed)
                 break;
             continue;
         }
         const int fd = OpenNamedFile(name);
-        const int error = fd < 0 ? errno : WriteNormalizedText(fd, *buffers);
+        const int error = fd < 0 ? errno : WriteNormalizedText(fd, *buffers, output);
         if (fd >= 0)
             CloseNamedFile(fd);
         if (error != 0) {
-            Complain(QuoteForMessage(name) + ": " + std::strerror(error));
+            Complain(output, QuoteForMessage(name) + ": " + std::strerror(error));
             everyFileRead = false;
         }
     }

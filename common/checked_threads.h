@@ -21,6 +21,15 @@ void WakeAll(pthread_cond_t &sleepers);
 // Lets go of `mutex`, sleeps on `on` until woken, and takes `mutex` again.
 void Sleep(pthread_cond_t &on, pthread_mutex_t &mutex);
 
+// Sleeps on `on`, with `mutex` held, until `ready()` holds. The kit's one
+// way to wait: whatever changes what `ready` reads does so under the mutex
+// and wakes `on` before letting it go, so that no wait sleeps through the
+// change that ends it.
+template <typename Ready> void SleepUntil(pthread_cond_t &on, pthread_mutex_t &mutex, Ready ready) {
+    while (!ready())
+        Sleep(on, mutex);
+}
+
 // Starts a thread; false, with nothing started, when the system has none
 // to give, which a caller may take in its stride.
 bool StartThread(pthread_t &thread, void *(*run)(void *), void *argument);

@@ -568,6 +568,9 @@ TEST(Codeprintsum, WriteErrorIsAFailure) {
         Invocation how;
         how.argv = {CODEPRINTSUM_PATH, what};
         how.input = "int x;";
+        // A write that fails on a worker ends the run there, with the
+        // other threads still running, as it must.
+        how.extraEnv = {"TSAN_OPTIONS=report_thread_leaks=0"};
         notTried = ExpectWriteErrorsReported(how, "codeprintsum");
     }
     if (!notTried.empty())

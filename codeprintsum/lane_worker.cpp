@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "file_fingerprinter.h"
+#include "lane_worker.h"
 
 #include "file_names.h"
+#include "fingerprint.h"
+#include "md5_lanes.h"
 #include "normalize.h"
 #include "read_retrying.h"
 
@@ -13,11 +15,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <memory>
 
 namespace codeprintsum {
 namespace {
 
 using codeprint::kReadSize;
+
+// A file in a lane.
+struct LaneFile {
+    Job *job = nullptr;
+    std::uint64_t ticket = 0;
+    int fd = -1;                                 // still to read, or -1
+    codeprint::State state = codeprint::InCode;  // of its normalization
+};
+
+// One thread's: made by NewLaneWorker, never copied.
+struct LaneWorker {
+    codeprint::Fingerprinter oneStream;
+    codeprint::Md5Lanes lanes;
+    LaneFile inLane[codeprint::kMostMd5Lanes];
+    unsigned char text[codeprint::kMostMd5Lanes][codeprint::NormalizedCapacity(kReadSize)];
+    int wholeFile = -1;                      // the descriptor that a Whole job reads
+    LaneDescriptors *descriptors = nullptr;  // what the files in lanes may hold
+    // The file system last met, and whether it keeps sizes exact.
+    dev_t lastDevice = 0;
+    bool lastDeviceExact = false;
+};
 
 // Reads until `size` bytes are in or the file ends: a read may give less
 // than it was asked for anywhere in a file (a large file of /proc, FUSE
@@ -44,11 +68,9 @@ ssize_t ReadFull(int fd, unsigned char *buffer, std::size_t size, long long exac
 // Whether the file system of `path`, on `device`, keeps the sizes of
 // regular files exact: the local disk and memory file systems. Asked once
 // for each device that a thread meets in a row.
-bool SizesAreExact(const char *path, dev_t device) {
-    thread_local dev_t lastDevice = 0;
-    thread_local bool lastExact = false;
-    if (device == lastDevice && device != 0)
-        return lastExact;
+bool SizesAreExact(LaneWorker &f, const char *path, dev_t device) {
+    if (device == f.lastDevice && device != 0)
+        return f.lastDeviceExact;
     struct statfs system;
     if (statfs(path, &system) != 0)
         return false;
@@ -57,16 +79,16 @@ bool SizesAreExact(const char *path, dev_t device) {
         F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC, SQUASHFS_MAGIC,    ISOFS_SUPER_MAGIC, MSDOS_SUPER_MAGIC,
         EXFAT_SUPER_MAGIC,
     };
-    lastDevice = device;
-    lastExact = std::find(std::begin(kExact), std::end(kExact), static_cast<unsigned long>(system.f_type)) !=
-                std::end(kExact);
-    return lastExact;
+    f.lastDevice = device;
+    f.lastDeviceExact = std::find(std::begin(kExact), std::end(kExact), static_cast<unsigned long>(system.f_type)) !=
+                        std::end(kExact);
+    return f.lastDeviceExact;
 }
 
 // Normalizes the n bytes read into the input buffer, and the end of the
 // file after them where `atEnd`, into the lane's text buffer, and gives
 // the text to the lane.
-void GiveToLane(FileFingerprinter &f, int lane, std::size_t n, bool atEnd) {
+void GiveToLane(LaneWorker &f, int lane, std::size_t n, bool atEnd) {
     LaneFile &file = f.inLane[lane];
     unsigned char *text = f.text[lane];
     unsigned char *end = codeprint::Normalize(file.state, f.oneStream.input, n, text);
@@ -75,7 +97,7 @@ void GiveToLane(FileFingerprinter &f, int lane, std::size_t n, bool atEnd) {
     codeprint::PutMd5Piece(f.lanes, lane, text, static_cast<std::size_t>(end - text), atEnd);
 }
 
-void Close(FileFingerprinter &f, LaneFile &file) {
+void Close(LaneWorker &f, LaneFile &file) {
     if (file.fd < 0)
         return;
     CloseNamedFile(file.fd);
@@ -85,7 +107,7 @@ void Close(FileFingerprinter &f, LaneFile &file) {
 
 // Reads the next piece of a lane's file and gives it to the lane. False,
 // with the lane given up and the job's error noted, where the read failed.
-bool ReadNextPiece(FileFingerprinter &f, int lane) {
+bool ReadNextPiece(LaneWorker &f, int lane) {
     LaneFile &file = f.inLane[lane];
     const ssize_t n = kit::ReadRetrying(file.fd, f.oneStream.input, kReadSize);
     if (n < 0) {
@@ -108,47 +130,35 @@ Started GiveUp(Job &job, int fd) {
     return Started::Done;
 }
 
-} // namespace
-
-std::unique_ptr<FileFingerprinter> NewFileFingerprinter(LaneDescriptors &descriptors) {
-    // Not make_unique, which would zero every buffer, megabytes a thread,
-    // before any file needs them.
-    std::unique_ptr<FileFingerprinter> f(new FileFingerprinter);
-    codeprint::StartMd5Lanes(f->lanes);
-    f->descriptors = &descriptors;
-    return f;
-}
-
-FileKind LookUp(const Job &job) {
-    FileKind kind;
+bool ReadsAStream(LaneWorker &f, Job &job) {
     struct stat status;
-    if (job.name == "-") {
-        kind.stream = true;
-    } else if (stat(job.name.c_str(), &status) == 0) {
-        kind.stream = !S_ISREG(status.st_mode);
-        if (!kind.stream && SizesAreExact(job.name.c_str(), status.st_dev))
-            kind.exactSize = status.st_size;
-    }
-    return kind;
+    if (job.name == "-")
+        return true;
+    if (stat(job.name.c_str(), &status) != 0)
+        return false;
+    if (!S_ISREG(status.st_mode))
+        return true;
+    if (SizesAreExact(f, job.name.c_str(), status.st_dev))
+        job.exactSize = status.st_size;
+    return false;
 }
 
-bool HasFreeLane(const FileFingerprinter &f) { return codeprint::FreeMd5Lane(f.lanes) >= 0; }
+bool HasFreeLane(const LaneWorker &f) { return codeprint::FreeMd5Lane(f.lanes) >= 0; }
 
-bool AnyInLanes(const FileFingerprinter &f) { return codeprint::AnyMd5LaneInUse(f.lanes); }
+bool AnyInLanes(const LaneWorker &f) { return codeprint::AnyMd5LaneInUse(f.lanes); }
 
-Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, bool othersWait,
-                         const FileKind &kind) {
+Started StartFingerprint(LaneWorker &f, Job &job, std::uint64_t ticket, bool othersWait, bool stream) {
     const int fd = OpenNamedFile(job.name);
     if (fd < 0) {
         job.error = errno;
         return Started::Done;
     }
-    if (kind.stream) {
+    if (stream) {
         f.wholeFile = fd;
         return Started::Whole;
     }
     bool atEnd = false;
-    const ssize_t n = ReadFull(fd, f.oneStream.input, kReadSize, kind.exactSize, atEnd);
+    const ssize_t n = ReadFull(fd, f.oneStream.input, kReadSize, job.exactSize, atEnd);
     if (n < 0)
         return GiveUp(job, fd);
     // A larger file waits in a lane, holding its descriptor, only beside
@@ -166,16 +176,20 @@ Started StartFingerprint(FileFingerprinter &f, Job &job, std::uint64_t ticket, b
     if (atEnd)
         CloseNamedFile(fd);
     GiveToLane(f, lane, static_cast<std::size_t>(n), atEnd);
-    return Started::InLane;
+    return Started::InHand;
 }
 
-void FingerprintWhole(FileFingerprinter &f, Job &job, codeprint::SecondThreadPays pays) {
+void FingerprintWhole(LaneWorker &f, Job &job, codeprint::SecondThreadPays pays) {
     job.error = codeprint::Fingerprint(f.oneStream, f.wholeFile, pays, job.digest);
     CloseNamedFile(f.wholeFile);
     f.wholeFile = -1;
 }
 
-int FinishInLanes(FileFingerprinter &f, std::uint64_t done[codeprint::kMostMd5Lanes]) {
+// Runs the lanes, reading the next piece of each file that wants one,
+// until at least one file in them is done (fingerprinted, or its error
+// noted); puts the tickets of the jobs done in `done` and returns how many;
+// 0 when no lane was in use.
+int FinishInLanes(LaneWorker &f, std::uint64_t *done) {
     int count = 0;
     while (count == 0 && AnyInLanes(f)) {
         unsigned char digests[codeprint::kMostMd5Lanes][16];
@@ -192,6 +206,27 @@ int FinishInLanes(FileFingerprinter &f, std::uint64_t done[codeprint::kMostMd5La
         }
     }
     return count;
+}
+
+} // namespace
+
+JobWorker NewLaneWorker(LaneDescriptors &descriptors) {
+    // Not make_shared, which would zero every buffer, megabytes a thread,
+    // before any file needs them.
+    const std::shared_ptr<LaneWorker> f(new LaneWorker);
+    codeprint::StartMd5Lanes(f->lanes);
+    f->descriptors = &descriptors;
+    JobWorker worker;
+    worker.readsAStream = [f](Job &job) { return ReadsAStream(*f, job); };
+    worker.hasRoom = [f] { return HasFreeLane(*f); };
+    worker.holdsJobs = [f] { return AnyInLanes(*f); };
+    worker.start = [f](Job &job, std::uint64_t ticket, bool othersWait, bool stream) {
+        return StartFingerprint(*f, job, ticket, othersWait, stream);
+    };
+    worker.finishSome = [f](std::uint64_t *done) { return FinishInLanes(*f, done); };
+    worker.doWhole = [f](Job &job, codeprint::SecondThreadPays pays) { FingerprintWhole(*f, job, pays); };
+    worker.mostInHand = codeprint::kMostMd5Lanes;
+    return worker;
 }
 
 } // namespace codeprintsum
