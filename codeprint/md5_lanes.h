@@ -39,25 +39,34 @@ enum class LaneState {
     Hungry,  // has compressed all that it was given; wants the next piece
 };
 
-// The lanes and the messages in them. A piece is read where it lies, so
-// its bytes must stay as they are until its lane is hungry or done; what
-// is left of a piece short of a block, the padding and the length are
-// copied. A lane's blocks come in up to three parts: a block made of what
-// the last piece left and the head of this one, this piece's whole blocks,
-// and, after the last piece, the tail.
+// One lane's message and where its compression stands. A piece is read
+// where it lies, so its bytes must stay as they are until its lane is
+// hungry or done; what is left of a piece short of a block, the padding
+// and the length are copied. A lane's blocks come in up to three parts: a
+// block made of what the last piece left and the head of this one, this
+// piece's whole blocks, and, after the last piece, the tail.
+struct Md5Lane {
+    LaneState use = LaneState::Free;
+    bool last = false;                       // the last piece is in
+    std::uint64_t length = 0;                // of the message so far
+    const unsigned char *part[3] = {};
+    std::size_t partBlocks[3] = {};
+    int parts = 0, nextPart = 0;
+    std::size_t carried = 0;                 // bytes in `carry`
+    unsigned char carry[64];
+    unsigned char joint[64];
+    unsigned char tail[128];
+};
+
+// The lanes and the messages in them. The chaining words are kept word by
+// word across the lanes, state[w][lane], as the vector paths load and
+// store them, a register's lanes side by side; what each lane does with
+// its message is a record of its own, which only the bookkeeping reads,
+// as ISA-L keeps a job structure for each lane.
 struct Md5Lanes {
     Md5LanePath path{};
     std::uint32_t state[4][kMostMd5Lanes] = {};
-    LaneState lane[kMostMd5Lanes] = {};
-    bool last[kMostMd5Lanes] = {};                // the last piece is in
-    std::uint64_t length[kMostMd5Lanes] = {};     // of the message so far
-    const unsigned char *part[kMostMd5Lanes][3] = {};
-    std::size_t partBlocks[kMostMd5Lanes][3] = {};
-    int parts[kMostMd5Lanes] = {}, nextPart[kMostMd5Lanes] = {};
-    std::size_t carried[kMostMd5Lanes] = {};      // bytes in `carry`
-    unsigned char carry[kMostMd5Lanes][64] = {};
-    unsigned char joint[kMostMd5Lanes][64] = {};
-    unsigned char tail[kMostMd5Lanes][128] = {};
+    Md5Lane lane[kMostMd5Lanes];
 };
 
 // What a run of the lanes came to: the lanes that finished their message
