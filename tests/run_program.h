@@ -22,7 +22,7 @@ struct Invocation {
                                          // stdbuf -oL (not under an emulator)
     std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
     std::vector<std::string> faults;     // when set, the fault shim is preloaded with
-                                         // these settings (see fault_shim.cpp)
+                                         // these settings (see fault_shim/)
     int fileLimit = -1;                  // when set, the limit on open descriptors
     enum class Network {
         Host,        // the test's own network
@@ -60,7 +60,7 @@ struct Launch {
 };
 Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv);
 
-// The environment entries that load the fault shim (fault_shim.cpp) into a
+// The environment entries that load the fault shim (fault_shim/) into a
 // program with these settings: for PrepareLaunch's extraEnv.
 std::vector<std::string> FaultShimEnvironment(const std::vector<std::string> &faults);
 
