@@ -160,7 +160,7 @@ kit_first_instruction() {
 
 # kit_debian_tree FOLDER DISTRIBUTION: the kit as a Debian source tree,
 # FOLDER/codeprint-kit-<version>, beside the upstream tarball that it
-# unpacks (scripts/upstream-tarball.sh): packaging/debian/ as debian/, with
+# unpacks (ci/upstream-tarball.sh): packaging/debian/ as debian/, with
 # the copyright file and a changelog of one entry, <version>-1 for
 # DISTRIBUTION (trixie, unstable, ...). Prints the tree's path.
 kit_debian_tree() {
@@ -168,7 +168,7 @@ kit_debian_tree() {
     version=$(kit_version) && [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; return 1; }
     tree=$folder/codeprint-kit-$version
     mkdir -p "$folder" &&
-        bash "$kit_root/scripts/upstream-tarball.sh" "$folder" >/dev/null &&
+        bash "$kit_root/ci/upstream-tarball.sh" "$folder" >/dev/null &&
         tar -C "$folder" -xzf "$folder/codeprint-kit_$version.orig.tar.gz" &&
         cp -r "$kit_root/packaging/debian" "$tree/debian" &&
         cp "$kit_root/packaging/copyright" "$tree/debian/copyright" || return 1

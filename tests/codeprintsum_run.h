@@ -17,7 +17,7 @@ inline const std::string kName = BaseName(CODEPRINTSUM_PATH);
 // processor only, as under qemu-i386, which cannot start a thread in a
 // dynamically linked program and so runs them pinned to one, codeprintsum
 // runs on one thread (its default there), and what more jobs would show is
-// left out, saying so; scripts/cross.sh checks its threads natively there.
+// left out, saying so; ci/cross.sh checks its threads natively there.
 inline bool ThreadsMayStart() { return ProcessorsAvailable() >= 2; }
 
 // "-jN", or "-j1" where no thread may start.

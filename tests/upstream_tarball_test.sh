@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# One version, one upstream tarball: scripts/upstream-tarball.sh gives the
+# One version, one upstream tarball: ci/upstream-tarball.sh gives the
 # same bytes from a clone, from an exported tree (git archive), from a copy
 # of the export made file by file in reverse order, with another umask and
 # time zone, and from an export that lies untracked inside another git work
@@ -70,7 +70,7 @@ fi
 sums=()
 for i in "${!trees[@]}"; do
     mkdir "$work/out-$i"
-    (umask "${masks[$i]}" && TZ=${zones[$i]} bash "$source_dir/scripts/upstream-tarball.sh" "$work/out-$i" "${trees[$i]}" >/dev/null)
+    (umask "${masks[$i]}" && TZ=${zones[$i]} bash "$source_dir/ci/upstream-tarball.sh" "$work/out-$i" "${trees[$i]}" >/dev/null)
     sums+=("$(sha256sum "$work"/out-"$i"/*.orig.tar.gz | cut -d' ' -f1)")
 done
 failures=0

@@ -5,7 +5,7 @@ set(kit_cross_processor i686)
 set(kit_cross_qemu qemu-i386)
 # qemu-i386 also hangs in pthread_create in a dynamically linked program.
 # Pinned to one processor, codeprint stays on one thread and starts none;
-# scripts/cross.sh runs its two-thread path natively instead, where the
+# ci/cross.sh runs its two-thread path natively instead, where the
 # kernel runs 32-bit x86 programs.
 set(kit_cross_launcher /usr/bin/taskset -c 0)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds and tests the kit as a normal user would on a machine that runs the
-# log daemon, in what sbuild (scripts/sbuild.sh) does not try: from a tree
+# log daemon, in what sbuild (ci/sbuild.sh) does not try: from a tree
 # under /build/reproducible-path/codeprint-kit/ (sbuild's path, under a
 # temporary folder here), in two build folders named as reprotest names
 # them, and both suites at once while another program holds UDP
 # 127.0.0.1:10154 on the host. Every test must pass in both, and none may
 # be skipped: the tests that need the port make a loopback of their own.
-# Both builds must be fortified, by the two routes that sbuild's
+# Every program of both builds must be fortified, by the two routes that sbuild's
 # dpkg-buildflags does not take:
 #   build-experiment-1  CPPFLAGS=-D_FORTIFY_SOURCE=2 alone in the environment
 #   build-experiment-2  no flags at all: the kit's own hardening
 # Needs root, to make the user and install what is missing.
-# Usage: scripts/as-a-build-daemon.sh
+# Usage: ci/as-a-build-daemon.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -45,7 +45,7 @@ done
 
 failed=0
 for build in "${builds[@]}"; do
-    for program in freshtag/freshtag codeprint/codeprint client/client; do
+    for program in freshtag/freshtag codeprint/codeprint codeprintsum/codeprintsum client/client; do
         if ! grep -q 'Fortify Source functions: yes' <<<"$(hardening-check "$tree/$build/$program")"; then
             echo "as-a-build-daemon: $build/$program is not fortified" >&2
             failed=1

@@ -14,14 +14,14 @@
 #    without a tag but the placeholder maintainer's, both autopkgtests PASS
 #    (not SKIP), no test skipped in the upstream suite, and no program
 #    named plainly client in the package.
-# What sbuild does not prove is left to scripts/distribution-build.sh:
+# What sbuild does not prove is left to ci/distribution-build.sh:
 # piuparts, a second build that must give the same bytes, a cross build.
 #
 # Workarounds for older tools, here bookworm's (sbuild 0.85, autopkgtest
 # 5.28): the build root has no package lists, and sbuild's autopkgtest does
 # not make them, so autopkgtest is told to (--setup-commands).
 # Needs root, to install the tools and make the user.
-# Usage: scripts/sbuild.sh
+# Usage: ci/sbuild.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -9,13 +9,13 @@
 # --warnings-as-errors  the two commands run with CXXFLAGS=-Werror, so that
 #                       each release's compiler treats warnings as errors
 # --distribution-build  then builds the kit there as a distribution would
-#                       (scripts/distribution-build.sh)
+#                       (ci/distribution-build.sh)
 #
 # The base systems and apt's downloads are cached outside the work tree (in
 # $KIT_FRESH_MACHINE_CACHE, by default ~/.cache/codeprint-kit/fresh-machine),
 # so that a second run downloads little. The mirror is the one this machine's
 # own apt sources name. Needs root (debootstrap, chroot, mounts).
-# Usage: scripts/fresh-machine.sh [--warnings-as-errors] [--distribution-build] [SUITE...]
+# Usage: ci/fresh-machine.sh [--warnings-as-errors] [--distribution-build] [SUITE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -126,8 +126,8 @@ try_suite() {  # try_suite SUITE
     done
     echo "fresh-machine: both README commands passed on a minbase $suite in $((SECONDS - start)) s"
     if $distribution_build; then
-        echo "== fresh-machine ($suite): bash scripts/distribution-build.sh"
-        in_root "bash scripts/distribution-build.sh"
+        echo "== fresh-machine ($suite): bash ci/distribution-build.sh"
+        in_root "bash ci/distribution-build.sh"
     fi
     cleanup
     echo "fresh-machine: $suite done in $((SECONDS - start)) s"

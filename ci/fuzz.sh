@@ -4,7 +4,7 @@
 # codeprint's normalizers against the walk of its table and the reference
 # rules (codeprint_fuzz), and codeprintsum's reading of lists
 # (checksum_line_fuzz).
-# Usage: scripts/fuzz.sh [SECONDS [TARGET...]]   (60 seconds, both targets)
+# Usage: ci/fuzz.sh [SECONDS [TARGET...]]   (60 seconds, both targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -5,7 +5,7 @@
 # by clang++: what was deprecated in C++17 is an error in the next ones, and
 # a move to a newer standard should meet no wall of errors. Builds only;
 # the suite runs with C++17 elsewhere.
-# Usage: scripts/next-standards.sh [STANDARD...]   (20 and 23 by default)
+# Usage: ci/next-standards.sh [STANDARD...]   (20 and 23 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -12,7 +12,7 @@
 # half a gigabyte through a pipe is left out (label large). The random
 # inputs come from a seed that the run prints (KIT_CROSS_SEED sets it), and
 # stay where the run fails.
-# Usage: scripts/cross.sh [TARGET...]   (all of them by default)
+# Usage: ci/cross.sh [TARGET...]   (all of them by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks what Debian's QA does with a package beyond what sbuild proves
-# (scripts/sbuild.sh builds it there, runs its suite, lintian and its
+# (ci/sbuild.sh builds it there, runs its suite, lintian and its
 # autopkgtests), on this machine as the distribution it runs:
 #  - a normal user builds the binary package from the source package
-#    (scripts/upstream-tarball.sh and packaging/debian/) under sbuild's path
+#    (ci/upstream-tarball.sh and packaging/debian/) under sbuild's path
 #    (.../build/reproducible-path/), with dpkg-buildpackage under eatmydata,
 #    which preloads a library of its own;
 #  - piuparts installs and purges it in a fresh minimal root of this
@@ -14,8 +14,8 @@
 #  - dpkg-buildpackage -a arm64 -Pcross,nocheck cross-builds it.
 # Needs root: it installs the build dependencies, and makes the user to
 # build as. Meant for a throwaway machine or root, such as the ones that
-# scripts/fresh-machine.sh makes.
-# Usage: scripts/distribution-build.sh
+# ci/fresh-machine.sh makes.
+# Usage: ci/distribution-build.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -9,10 +9,10 @@
 # CMakeCache.txt, such as Debian's obj-<triplet>), sorted by name in the C locale, owned by root,
 # with modes that say only whether a file is executable, dated at the
 # release's time in NEWS.md, and compressed without a name or time stamp.
-# Usage: scripts/upstream-tarball.sh OUTPUT_FOLDER [TREE]
+# Usage: ci/upstream-tarball.sh OUTPUT_FOLDER [TREE]
 #   TREE: the tree to pack, by default the one that holds this script
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../scripts/lib.sh"
 output=$(realpath "$1")
 kit_root=$(realpath "${2:-$kit_root}")
 cd "$kit_root"
