@@ -58,15 +58,15 @@ void LookOut(const DigestPipeline &p, unsigned seen) {
 // with the mutex held; ready() reads the shared state under it. The other
 // thread changes that state only through ChangeAndAnnounce, which wakes the
 // thread that sleeps on the condition variable of the change once the
-// change makes what it waits for hold.
+// change makes what it waits for hold: the kit's one way to wait
+// (kit::SleepUntil), after a look-out for news.
 template <typename Ready>
 void WaitUntil(DigestPipeline &p, pthread_cond_t &sleepOn, Ready ready) {
     while (!ready()) {
         const unsigned seen = UnlockNotingChanges(p);
         LookOut(p, seen);
         kit::Lock(p.mutex);
-        while (ChangesSoFar(p) == seen)
-            kit::Sleep(sleepOn, p.mutex);
+        kit::SleepUntil(sleepOn, p.mutex, [&] { return ChangesSoFar(p) != seen; });
     }
 }
 
