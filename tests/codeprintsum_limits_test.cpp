@@ -320,12 +320,14 @@ TEST(CodeprintsumLimits, MemoryStaysSmallWhateverTheNamesAndJobs) {
     }
 
     // Threads that have no large file to read touch little of their
-    // buffers.
+    // buffers, which are three mebibytes a thread: less than one a thread
+    // in all, an emulator's own for each thread (a third of one under
+    // qemu-user) included.
     const Outcome one = Codeprintsum(folder, {"-j1", "a.c"});
     const Outcome many = Codeprintsum(folder, {Jobs(256), "a.c"});
     EXPECT_EQ(many.out, one.out);
     if (!Sanitized()) {
-        EXPECT_LT(many.peakKiB - one.peakKiB, 64 * 1024) << "KiB more at " << Jobs(256);
+        EXPECT_LT(many.peakKiB - one.peakKiB, 256 * 1024) << "KiB more at " << Jobs(256);
     }
 
     // A name of 40 MB, and a line as long, passed over.
