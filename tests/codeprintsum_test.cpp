@@ -136,7 +136,7 @@ TEST(Codeprintsum, LinesAsMd5sumWritesThem) {
         {"tagged after text mode", {"-t", "--tag"},
          "CODEPRINT (a b) = " + hex + "\n\\CODEPRINT (back\\\\slash) = " + hex + "\n\\CODEPRINT (line\\nfeed) = " +
              hex + "\n\\CODEPRINT (carriage\\rreturn) = " + hex + "\nCODEPRINT (*star) = " + hex + "\n"},
-        {"the most jobs", {"-j256"},
+        {"the most jobs", {Jobs(256)},
          hex + "  a b\n\\" + hex + "  back\\\\slash\n\\" + hex + "  line\\nfeed\n\\" + hex + "  carriage\\rreturn\n" +
              hex + "  *star\n"},
         {"NUL-ended and tagged", {"-z", "--tag"},
