@@ -243,8 +243,9 @@ TEST(CodeprintsumLimits, StreamsAreReadOneAtATimeInOrder) {
 }
 
 // The lines ready are written while the next one waits, here for a FIFO
-// that no one writes, on a pipe as on a terminal: a run that is stopped
-// then has given them.
+// that no one writes: a run that is stopped then has given them. Nothing
+// in this depends on what the output is, so a terminal gets them as the
+// pipe here does.
 TEST(CodeprintsumLimits, ReadyLinesAreOutWhileTheNextWaits) {
     const Folder folder;
     folder.Write("empty.c", "");
