@@ -273,7 +273,9 @@ void WaitForJobs(Scheduler &s) {
             DoSomeWork(*s.own);
         s.busy--;
     } else {
-        kit::SleepUntil(s.printedAll, s.mutex, [&] { return s.printed == s.added; });
+        // Until the printer is done too: it flushes the output after the
+        // last job, and the caller may write to it next.
+        kit::SleepUntil(s.printedAll, s.mutex, [&] { return s.printed == s.added && !s.printing; });
     }
     kit::Unlock(s.mutex);
 }
