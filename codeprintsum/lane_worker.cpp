@@ -211,12 +211,13 @@ int FinishInLanes(LaneWorker &f, std::uint64_t *done) {
 } // namespace
 
 JobWorker NewLaneWorker(LaneDescriptors &descriptors) {
-    // Not make_shared, which would zero every buffer, megabytes a thread,
+    // Not make_unique, which would zero every buffer, megabytes a thread,
     // before any file needs them.
-    const std::shared_ptr<LaneWorker> f(new LaneWorker);
+    LaneWorker *const f = new LaneWorker;
+    JobWorker worker;
+    worker.state = {f, [](void *state) { delete static_cast<LaneWorker *>(state); }};
     codeprint::StartMd5Lanes(f->lanes);
     f->descriptors = &descriptors;
-    JobWorker worker;
     worker.readsAStream = [f](Job &job) { return ReadsAStream(*f, job); };
     worker.hasRoom = [f] { return HasFreeLane(*f); };
     worker.holdsJobs = [f] { return AnyInLanes(*f); };

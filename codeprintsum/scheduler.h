@@ -72,6 +72,11 @@ struct JobWorker {
     std::function<void(Job &job, codeprint::SecondThreadPays pays)> doWhole;
     // The most jobs that it holds in hand at once.
     int mostInHand = 1;
+    // What the calls above work on, freed with the worker. Owned here
+    // alone, never shared: std::shared_ptr counts its owners under a mutex
+    // where the processor lacks 2-byte atomics (riscv64), and a lock that
+    // fails there throws instead of ending the run with the kit's message.
+    std::unique_ptr<void, void (*)(void *)> state{nullptr, nullptr};
 };
 
 // What a scheduler may use.

@@ -68,9 +68,10 @@ JobWorker FakeWorker(Watch &watch, unsigned seed) {
         std::mt19937 random;
         std::vector<std::pair<Job *, std::uint64_t>> jobs;
     };
-    const auto hand = std::make_shared<Hand>();
+    Hand *const hand = new Hand;
     hand->random.seed(seed);
     JobWorker worker;
+    worker.state = {hand, [](void *state) { delete static_cast<Hand *>(state); }};
     worker.mostInHand = 4;
     worker.readsAStream = [](Job &job) { return job.name.rfind("stream", 0) == 0; };
     worker.hasRoom = [hand] { return hand->jobs.size() < 4; };
