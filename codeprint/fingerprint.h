@@ -43,6 +43,19 @@ struct SecondThreadPays {
 // ready for the next input.
 int Fingerprint(Fingerprinter &fingerprinter, int fd, SecondThreadPays pays, unsigned char digest[16]);
 
+// A normalizer of another kind, with Normalize's and FinishNormalizing's
+// shapes, over a state of its own, whose text for a piece of n bytes fits
+// NormalizedCapacity(n).
+struct PieceNormalizer {
+    unsigned char *(*piece)(void *state, const unsigned char *in, std::size_t n, unsigned char *out);
+    unsigned char *(*finish)(void *state, unsigned char *out);
+    void *state;
+};
+
+// Fingerprint, with the text that `normalizer` makes.
+int Fingerprint(Fingerprinter &fingerprinter, int fd, SecondThreadPays pays, PieceNormalizer normalizer,
+                unsigned char digest[16]);
+
 } // namespace codeprint
 
 #endif

@@ -35,6 +35,7 @@ struct CheckRun {
     Verbosity verbosity;
     bool ignoreMissing;
     bool strict;
+    FingerprintKind untaggedKind;  // of the lines without a tag
     FileJobs jobs{};
     Counts counts{};
     // md5sum keeps what it learnt of the reversed form for the whole run.
@@ -113,8 +114,8 @@ void TakeMisformattedLine(CheckRun &run, std::uint64_t number, const std::string
     if (run.verbosity == Verbosity::Warn) {
         Job warning;
         warning.fingerprint = false;
-        warning.note = shownName + ": " + std::to_string(number) + ": improperly formatted " + std::string(kTag) +
-                       " checksum line";
+        warning.note = shownName + ": " + std::to_string(number) + ": improperly formatted " +
+                       std::string(TagOf(run.untaggedKind)) + " checksum line";
         AddJob(run.jobs.scheduler, std::move(warning));
     }
 }
@@ -132,6 +133,7 @@ void TakeLine(CheckRun &run, const std::string &line, std::uint64_t number, bool
     Job job;
     job.name = std::move(parsed.name);
     job.note = std::move(parsed.hex);
+    job.kind = parsed.tagged ? parsed.kind : run.untaggedKind;
     AddJob(run.jobs.scheduler, std::move(job));
 }
 
@@ -183,7 +185,7 @@ bool CheckList(CheckRun &run, const std::string &listName) {
 } // namespace
 
 bool CheckLists(const Options &options, char **argv, int argc, LineOutput &output) {
-    CheckRun run{output, options.verbosity, options.ignoreMissing, options.strict};
+    CheckRun run{output, options.verbosity, options.ignoreMissing, options.strict, options.style.kind};
     StartFileJobs(
         run.jobs, options.jobs, [&run](Job &job) { PrintCheck(run, job); }, [&output] { FlushOutput(output); });
     bool allVerified = true;

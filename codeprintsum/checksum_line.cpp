@@ -98,11 +98,12 @@ bool ParseUntagged(std::string_view line, bool escaped, ReversedForm &reversed, 
 std::string FormatChecksumLine(const unsigned char digest[16], std::string_view name, const LineStyle &style) {
     const bool escape = style.end == '\n' && NeedsEscape(name);
     std::string line;
-    line.reserve(kTag.size() + name.size() + kHexDigits + 8);
+    const std::string_view tag = TagOf(style.kind);
+    line.reserve(tag.size() + name.size() + kHexDigits + 8);
     if (escape)
         line += '\\';
     if (style.tagged) {
-        line.append(kTag).append(" (");
+        line.append(tag).append(" (");
         AppendFileName(line, name, escape);
         line += ") = ";
     }
@@ -127,14 +128,21 @@ bool ParseChecksumLine(std::string_view line, ReversedForm &reversed, ChecksumLi
     if (escaped)
         i++;
     const std::string_view rest = line.substr(i);
-    if (rest.substr(0, kTag.size()) == kTag) {
-        std::size_t at = kTag.size();
+    // The longer tag first: the shorter starts it.
+    for (const FingerprintKind kind : {FingerprintKind::Tokens, FingerprintKind::Codeprint}) {
+        const std::string_view tag = TagOf(kind);
+        if (rest.substr(0, tag.size()) != tag)
+            continue;
+        std::size_t at = tag.size();
         if (at < rest.size() && rest[at] == ' ')
             at++;
         if (at == rest.size() || rest[at] != '(')
             return false;
+        parsed.tagged = true;
+        parsed.kind = kind;
         return ParseTagged(rest.substr(at + 1), escaped, parsed);
     }
+    parsed.tagged = false;
     return ParseUntagged(rest, escaped, reversed, parsed);
 }
 

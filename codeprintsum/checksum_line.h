@@ -3,7 +3,8 @@
 // reads, with the kit's own tag in the BSD form:
 //   GNU form   32 hex digits, a blank, ' ' or '*' (text or binary mode,
 //              which makes no difference here), the file name
-//   BSD form   CODEPRINT (name) = 32 hex digits
+//   BSD form   CODEPRINT (name) = 32 hex digits, or CODEPRINT-TOKENS for
+//              the fingerprint of tokens (fingerprint_kind.h)
 // A name that holds a backslash, a line feed or a carriage return is
 // escaped, and its line starts with a backslash (file_name_escapes.h).
 // md5sum's third form, the BSD form reversed ("hex name", one blank), is
@@ -12,22 +13,23 @@
 #ifndef CODEPRINTSUM_CHECKSUM_LINE_H
 #define CODEPRINTSUM_CHECKSUM_LINE_H
 
+#include "fingerprint_kind.h"
+
 #include <string>
 #include <string_view>
 
 namespace codeprintsum {
 
-// The tag of the BSD form: no MD5 tool takes its lines for MD5s of the
-// raw files.
-constexpr std::string_view kTag = "CODEPRINT";
 constexpr std::size_t kHexDigits = 32;
 
-// How a line is written: in which form, marked binary or not, ended by a
-// line feed (names escaped) or a NUL byte (names as they are).
+// How a line is written: in which form, tagged with which kind, marked
+// binary or not, ended by a line feed (names escaped) or a NUL byte (names
+// as they are).
 struct LineStyle {
     bool tagged = false;
     bool binary = false;
     char end = '\n';
+    FingerprintKind kind = FingerprintKind::Codeprint;
 };
 
 // The line for a file's fingerprint, its end included.
@@ -40,6 +42,8 @@ enum class ReversedForm { Unknown, No, Yes };
 struct ChecksumLine {
     std::string hex;   // 32 hexadecimal digits, of either case
     std::string name;  // unescaped
+    bool tagged = false;
+    FingerprintKind kind = FingerprintKind::Codeprint;  // where tagged
 };
 
 // Reads one line of a list, its line end taken off. False where it is not

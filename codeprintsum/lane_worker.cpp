@@ -4,7 +4,7 @@
 #include "file_names.h"
 #include "fingerprint.h"
 #include "md5_lanes.h"
-#include "normalize.h"
+#include "normalization.h"
 #include "read_retrying.h"
 
 #include <linux/magic.h>
@@ -26,8 +26,8 @@ using codeprint::kReadSize;
 struct LaneFile {
     Job *job = nullptr;
     std::uint64_t ticket = 0;
-    int fd = -1;                                 // still to read, or -1
-    codeprint::State state = codeprint::InCode;  // of its normalization
+    int fd = -1;                  // still to read, or -1
+    Normalization normalization;  // of its text
 };
 
 // One thread's: made by NewLaneWorker, never copied.
@@ -91,9 +91,9 @@ bool SizesAreExact(LaneWorker &f, const char *path, dev_t device) {
 void GiveToLane(LaneWorker &f, int lane, std::size_t n, bool atEnd) {
     LaneFile &file = f.inLane[lane];
     unsigned char *text = f.text[lane];
-    unsigned char *end = codeprint::Normalize(file.state, f.oneStream.input, n, text);
+    unsigned char *end = NormalizePiece(file.normalization, f.oneStream.input, n, text);
     if (atEnd)
-        end = codeprint::FinishNormalizing(file.state, end);
+        end = FinishNormalization(file.normalization, end);
     codeprint::PutMd5Piece(f.lanes, lane, text, static_cast<std::size_t>(end - text), atEnd);
 }
 
@@ -172,7 +172,7 @@ Started StartFingerprint(LaneWorker &f, Job &job, std::uint64_t ticket, bool oth
     }
     const int lane = codeprint::FreeMd5Lane(f.lanes);
     LaneFile &file = f.inLane[lane];
-    file = LaneFile{&job, ticket, atEnd ? -1 : fd, codeprint::InCode};
+    file = LaneFile{&job, ticket, atEnd ? -1 : fd, StartNormalization(job.kind)};
     if (atEnd)
         CloseNamedFile(fd);
     GiveToLane(f, lane, static_cast<std::size_t>(n), atEnd);
@@ -180,7 +180,8 @@ Started StartFingerprint(LaneWorker &f, Job &job, std::uint64_t ticket, bool oth
 }
 
 void FingerprintWhole(LaneWorker &f, Job &job, codeprint::SecondThreadPays pays) {
-    job.error = codeprint::Fingerprint(f.oneStream, f.wholeFile, pays, job.digest);
+    Normalization normalization = StartNormalization(job.kind);
+    job.error = codeprint::Fingerprint(f.oneStream, f.wholeFile, pays, AsPieceNormalizer(normalization), job.digest);
     CloseNamedFile(f.wholeFile);
     f.wholeFile = -1;
 }

@@ -30,6 +30,7 @@ enum LongOnly {
     StatusOption,
     StrictOption,
     TagOption,
+    TokensOption,
     HelpOption,
     VersionOption,
 };
@@ -46,6 +47,7 @@ const option kLongOptions[] = {
     {"strict", no_argument, nullptr, StrictOption},
     {"tag", no_argument, nullptr, TagOption},
     {"text", no_argument, nullptr, 't'},
+    {"tokens", no_argument, nullptr, TokensOption},
     {"warn", no_argument, nullptr, 'w'},
     {"zero", no_argument, nullptr, 'z'},
     {"help", no_argument, nullptr, HelpOption},
@@ -194,6 +196,7 @@ Options ParseOptions(int argc, char *argv[]) {
         // --tag after -t takes the binary mode back, as in md5sum: only -t
         // after --tag is refused.
         case TagOption: o.style.tagged = true; tagSet = true; textSet = false; break;
+        case TokensOption: o.style.kind = FingerprintKind::Tokens; break;
         // The last of --quiet, --status and --warn wins.
         case QuietOption: o.verbosity = Verbosity::Quiet; quietSet = true; statusSet = warnSet = false; break;
         case StatusOption: o.verbosity = Verbosity::Status; statusSet = true; quietSet = warnSet = false; break;

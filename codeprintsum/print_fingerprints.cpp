@@ -47,6 +47,7 @@ bool PrintFingerprints(const Options &options, char **argv, int argc, LineOutput
         Job job;
         if (next == NextName::Name) {
             job.name = std::move(name);
+            job.kind = options.style.kind;
         } else {
             job.fingerprint = false;
             job.note = std::move(problem);

@@ -7,7 +7,7 @@
 
 #include "file_names.h"
 #include "fingerprint.h"
-#include "normalize.h"
+#include "normalization.h"
 #include "quote.h"
 #include "read_retrying.h"
 
@@ -30,8 +30,8 @@ struct Buffers {
 
 // Writes the normalized text of `fd`; returns 0, or the error number of a
 // read that failed, after which the text written is of part of the file.
-int WriteNormalizedText(int fd, Buffers &buffers, LineOutput &output) {
-    codeprint::State state = codeprint::InCode;
+int WriteNormalizedText(int fd, FingerprintKind kind, Buffers &buffers, LineOutput &output) {
+    Normalization normalization = StartNormalization(kind);
     for (;;) {
         const ssize_t n = kit::ReadRetrying(fd, buffers.input, kReadSize);
         if (n < 0)
@@ -39,10 +39,10 @@ int WriteNormalizedText(int fd, Buffers &buffers, LineOutput &output) {
         if (n == 0)
             break;
         const unsigned char *end =
-            codeprint::Normalize(state, buffers.input, static_cast<std::size_t>(n), buffers.text);
+            NormalizePiece(normalization, buffers.input, static_cast<std::size_t>(n), buffers.text);
         WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
     }
-    const unsigned char *end = codeprint::FinishNormalizing(state, buffers.text);
+    const unsigned char *end = FinishNormalization(normalization, buffers.text);
     WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
     return 0;
 }
@@ -66,7 +66,7 @@ bool PrintNormalized(const Options &options, char **argv, int argc, LineOutput &
             continue;
         }
         const int fd = OpenNamedFile(name);
-        const int error = fd < 0 ? errno : WriteNormalizedText(fd, *buffers, output);
+        const int error = fd < 0 ? errno : WriteNormalizedText(fd, options.style.kind, *buffers, output);
         if (fd >= 0)
             CloseNamedFile(fd);
         if (error != 0) {

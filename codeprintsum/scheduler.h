@@ -16,6 +16,7 @@
 #define CODEPRINTSUM_SCHEDULER_H
 
 #include "fingerprint.h"
+#include "fingerprint_kind.h"
 
 #include <pthread.h>
 
@@ -33,6 +34,7 @@ namespace codeprintsum {
 // something to say at that place in the output.
 struct Job {
     std::string name;          // the file; "-" is standard input
+    FingerprintKind kind = FingerprintKind::Codeprint;
     bool fingerprint = true;   // false: nothing to do but print
     std::string note;          // what the printer needs besides: an
                                // expected digest, or what to say

@@ -100,6 +100,8 @@ template <std::size_t N> bool IsOneOf(std::string_view word, const std::string_v
 
 // Whether `word` starts some prefix of a literal.
 bool MayPrefixALiteral(std::string_view word) {
+    if (word[0] != 'L' && word[0] != 'u' && word[0] != 'U' && word[0] != 'R')
+        return false;
     for (std::string_view prefix : kStringPrefixes)
         if (prefix.substr(0, word.size()) == word)
             return true;
@@ -166,19 +168,30 @@ void EndLine(TokenLexer &s, Out &o) {
     s.blankBefore = true;
 }
 
-void PutPunctuator(TokenLexer &s, Out &o, std::string_view spelling) {
-    if (s.atLineStart && (spelling == "#" || spelling == "%:")) {
+// The punctuators that the lexer treats apart, by their nodes.
+constexpr int kHashNode = PunctuatorNode("#");
+constexpr int kDigraphHashNode = PunctuatorNode("%:");
+constexpr int kShiftRightNode = PunctuatorNode(">>");
+constexpr int kOpenParenthesisNode = PunctuatorNode("(");
+constexpr int kLessNode = PunctuatorNode("<");
+constexpr int kLessColonNode = PunctuatorNode("<:");
+constexpr int kSlashNode = PunctuatorNode("/");
+constexpr int kDotNode = PunctuatorNode(".");
+
+// Writes the punctuator `spelling`, whose node is `node`.
+void PutPunctuator(TokenLexer &s, Out &o, int node, std::string_view spelling) {
+    if (s.atLineStart && (node == kHashNode || node == kDigraphHashNode)) {
         BeginToken(s, o);
         s.inDirective = true;
         s.directive = Directive::Other;
         s.directiveTokens = 0;
         PutBytes(o, reinterpret_cast<const unsigned char *>(spelling.data()), spelling.size());
         EndToken(s, false);
-    } else if (spelling == ">>") {
+    } else if (node == kShiftRightNode) {
         PutToken(s, o, ">");
         PutToken(s, o, ">");
     } else {
-        PutToken(s, o, spelling, spelling == "(" && OpensMacroParameters(s));
+        PutToken(s, o, spelling, node == kOpenParenthesisNode && OpensMacroParameters(s));
     }
 }
 
@@ -339,23 +352,23 @@ void SettlePunctuator(TokenLexer &s, int c, Out &o) {
     const std::size_t n = s.pendingLength;
     std::memcpy(bytes, s.pending, n);
     std::size_t longest = 1;
-    int node = 0;
-    for (std::size_t i = 0; i < n; i++) {
+    int longestNode = 0;
+    for (std::size_t i = 0, node = 0; i < n; i++) {
         node = kPunctuatorTrie.next[node][bytes[i]];
-        if (kPunctuatorTrie.isPunctuator[node])
+        if (kPunctuatorTrie.isPunctuator[node]) {
             longest = i + 1;
+            longestNode = static_cast<int>(node);
+        }
     }
     s.pendingLength = 0;
     s.scan = Scan::Between;
-    PutPunctuator(s, o, {reinterpret_cast<const char *>(bytes), longest});
+    PutPunctuator(s, o, longestNode, {reinterpret_cast<const char *>(bytes), longest});
     StepAll(s, {reinterpret_cast<const char *>(bytes + longest), n - longest}, o);
     Step(s, c, o);
 }
 
 // <: waits for the byte after it too: <:: is no punctuator, but decides
 // how <: is taken.
-constexpr int kLessColonNode = PunctuatorNode("<:");
-
 bool MayGrow(int node) { return kPunctuatorTrie.hasNext[node] || node == kLessColonNode; }
 
 void StartPunctuator(TokenLexer &s, int node, int c, Out &o) {
@@ -368,14 +381,13 @@ void StartPunctuator(TokenLexer &s, int node, int c, Out &o) {
 }
 
 void StepPunctuator(TokenLexer &s, int c, Out &o) {
-    const std::string_view sofar = Pending(s);
-    if (sofar == "/" && (c == '/' || c == '*')) {
+    if (s.punctuatorNode == kSlashNode && (c == '/' || c == '*')) {
         s.pendingLength = 0;
         s.blankBefore = true;
         s.scan = c == '/' ? Scan::LineComment : Scan::BlockComment;
         return;
     }
-    if (sofar == "." && Is(c, Digit)) {
+    if (s.punctuatorNode == kDotNode && Is(c, Digit)) {
         s.pendingLength = 0;
         BeginToken(s, o);
         Put(o, '.');
@@ -402,10 +414,10 @@ void StepLessColonColon(TokenLexer &s, int c, Out &o) {
     s.pendingLength = 0;
     s.scan = Scan::Between;
     if (c == ':' || c == '>') {
-        PutPunctuator(s, o, "<:");
+        PutPunctuator(s, o, kLessColonNode, "<:");
         Step(s, ':', o);
     } else {
-        PutPunctuator(s, o, "<");
+        PutPunctuator(s, o, kLessNode, "<");
         Step(s, ':', o);
         Step(s, ':', o);
     }
@@ -758,43 +770,270 @@ template <typename Keep> const unsigned char *Span(const unsigned char *p, const
     return p;
 }
 
+// Span, writing the bytes as it takes them. A token's bytes are few: one
+// loop that copies as it looks guesses the end wrong once, where a span
+// and then a copy would twice, and a copy loop that a compiler vectorizes
+// costs more to set up than it saves. The output pointer is held apart,
+// where no byte written can be taken to change it.
+template <typename Keep>
+const unsigned char *CopySpan(Out &o, const unsigned char *p, const unsigned char *end, Keep keep) {
+    unsigned char *at = o.at;
+    while (p < end && keep(*p))
+        *at++ = *p++;
+    o.at = at;
+    return p;
+}
+
+// Skips a block comment's bytes up to its end, or up to a * whose next
+// byte is not in sight or may start a splice.
+const unsigned char *SkipBlockComment(TokenLexer &s, const unsigned char *p, const unsigned char *end) {
+    for (;;) {
+        const auto *star = static_cast<const unsigned char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if (star == nullptr)
+            return end;
+        if (star + 1 == end || star[1] == '\\')
+            return star;
+        if (star[1] == '/') {
+            s.scan = Scan::Between;
+            return star + 2;
+        }
+        p = star + 1;
+    }
+}
+
+// The bytes of a line comment up to its line end or a backslash, which may
+// splice the next line to it.
+const unsigned char *SpanLineComment(const unsigned char *p, const unsigned char *end) {
+    const unsigned char *q = static_cast<const unsigned char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    q = q != nullptr ? q : end;
+    for (const int stop : {'\r', '\\'}) {
+        const void *at = std::memchr(p, stop, static_cast<std::size_t>(q - p));
+        if (at != nullptr)
+            q = static_cast<const unsigned char *>(at);
+    }
+    return q;
+}
+
+struct PunctuatorAt {
+    std::size_t length;
+    int node;
+};
+
+// The longest punctuator at p, where at least kLongestPunctuator bytes
+// follow it and the first starts one.
+PunctuatorAt LongestPunctuatorAt(const unsigned char *p) {
+    int node = kPunctuatorTrie.next[0][p[0]];
+    PunctuatorAt longest{1, node};
+    for (std::size_t i = 1; i < kLongestPunctuator; i++) {
+        node = kPunctuatorTrie.next[node][p[i]];
+        if (node == 0)
+            break;
+        if (kPunctuatorTrie.isPunctuator[node])
+            longest = {i + 1, node};
+    }
+    return longest;
+}
+
+// The punctuators that TakePlainTokens leaves to the steps where what
+// follows them says so: . may start a number, <: be < before ::, # start a
+// directive, and >> is two tokens.
+struct SpecialPunctuators {
+    bool is[PunctuatorTrie::kMostNodes] = {};
+};
+
+constexpr SpecialPunctuators BuildSpecialPunctuators() {
+    SpecialPunctuators special;
+    for (const int node : {kDotNode, kLessColonNode, kHashNode, kDigraphHashNode, kShiftRightNode})
+        special.is[node] = true;
+    return special;
+}
+
+constexpr SpecialPunctuators kSpecialPunctuators = BuildSpecialPunctuators();
+
+// Whether a punctuator at p needs the steps: a splice may lengthen it, or
+// it is a special one where the bytes around make it so.
+bool NeedsSteps(bool atLineStart, const unsigned char *p, PunctuatorAt found) {
+    if (p[found.length] == '\\')
+        return true;
+    if (!kSpecialPunctuators.is[found.node])
+        return false;
+    if (found.node == kDotNode)
+        return Is(p[1], Digit);
+    if (found.node == kHashNode || found.node == kDigraphHashNode)
+        return atLineStart;
+    return true;
+}
+
+const unsigned char *SpanClass(const unsigned char *p, const unsigned char *end, std::uint8_t classes) {
+    return Span(p, end, [classes](unsigned char c) { return (kClasses.of[c] & classes) != 0; });
+}
+
+bool IsExponent(unsigned char c) { return c == 'e' || c == 'E' || c == 'p' || c == 'P'; }
+
+// What BeginToken and EndToken keep, held apart while TakePlainTokens
+// runs, where no byte written can be taken to change it.
+struct PlainTokens {
+    unsigned char *at;
+    bool separatorDue, atLineStart, blankBefore, lastWasIdentifier;
+    std::uint8_t directiveTokens;
+};
+
+// With no string literal open, most tokens need no step a byte: blanks and
+// line ends, words that prefix no literal, numbers, punctuators, and the
+// start of a comment. Takes them, by the rules of the steps, and returns
+// where the first byte that needs a step stands.
+const unsigned char *TakePlainTokens(TokenLexer &s, const unsigned char *p, const unsigned char *end, Out &o) {
+    PlainTokens t{o.at, s.separatorDue, s.atLineStart, s.blankBefore, s.lastWasIdentifier, s.directiveTokens};
+    const bool inDirective = s.inDirective;
+    const unsigned char separator = inDirective ? ' ' : '\n';
+    // A line end ends a directive, which a step writes.
+    const std::uint8_t blanks = inDirective ? Blank : Blank | LineEnd;
+    const auto beginToken = [&](bool glued) {
+        if (t.separatorDue && !glued)
+            *t.at++ = separator;
+        t.separatorDue = t.atLineStart = t.blankBefore = false;
+    };
+    const auto endToken = [&](bool identifier) {
+        t.separatorDue = true;
+        t.lastWasIdentifier = identifier;
+        if (inDirective && t.directiveTokens < 255)
+            t.directiveTokens++;
+    };
+    Scan scan = Scan::Between;
+    PunctuatorAt directiveStart{0, 0};
+    while (p < end) {
+        const unsigned char c = *p;
+        const std::uint8_t classes = kClasses.of[c];
+        if (classes & blanks) {
+            std::uint8_t seen = 0;
+            for (; p < end && (kClasses.of[*p] & blanks); p++)
+                seen |= kClasses.of[*p];
+            t.blankBefore = true;
+            t.atLineStart = t.atLineStart || (seen & LineEnd) != 0;
+        } else if (classes & WordStart) {
+            const PlainTokens before = t;
+            const unsigned char *const start = p;
+            beginToken(false);
+            // Copied as it is found: a word's end is hard to foresee, and
+            // one loop guesses it wrong once, where two would twice.
+            do
+                *t.at++ = *p++;
+            while (p < end && (kClasses.of[*p] & WordPart));
+            const std::string_view word(reinterpret_cast<const char *>(start), static_cast<std::size_t>(p - start));
+            // A word that may prefix a literal, with a quote after it, or
+            // whose end is not in sight yet, is taken back.
+            if (p == end || ((*p == '"' || *p == '\'') && MayPrefixALiteral(word))) {
+                t = before;
+                p = start;
+                break;
+            }
+            // A splice may join the word to more of it.
+            if (*p == '\\') {
+                scan = Scan::Identifier;
+                break;
+            }
+            if (inDirective && t.directiveTokens == 1)
+                NoteDirectiveName(s, word);
+            endToken(true);
+        } else if (classes & Digit) {
+            const PlainTokens before = t;
+            const unsigned char *const start = p;
+            beginToken(false);
+            do
+                *t.at++ = *p++;
+            while (p < end && (*p == '.' || (kClasses.of[*p] & WordPart)));
+            // A number that a sign, a digit separator or a splice may go
+            // on with, or whose end is not in sight yet, is taken back.
+            if (p == end || *p == '\\' || *p == '\'' || ((*p == '+' || *p == '-') && IsExponent(p[-1]))) {
+                t = before;
+                p = start;
+                break;
+            }
+            endToken(false);
+        } else if (kPunctuatorTrie.next[0][c] != 0 && static_cast<std::size_t>(end - p) > kLongestPunctuator) {
+            const PunctuatorAt found = LongestPunctuatorAt(p);
+            if (found.node == kSlashNode && (p[1] == '*' || p[1] == '/')) {
+                scan = p[1] == '*' ? Scan::BlockComment : Scan::LineComment;
+                t.blankBefore = true;
+                p += 2;
+                break;
+            }
+            // A directive's start changes how its tokens are written.
+            if ((found.node == kHashNode || found.node == kDigraphHashNode) && t.atLineStart &&
+                p[found.length] != '\\') {
+                scan = Scan::Between;
+                directiveStart = found;
+                break;
+            }
+            if (NeedsSteps(t.atLineStart, p, found) ||
+                (found.node == kLessNode && inDirective && s.directive == Directive::Include &&
+                 t.directiveTokens == 2))
+                break;
+            beginToken(found.node == kOpenParenthesisNode && inDirective && s.directive == Directive::Define &&
+                       t.directiveTokens == 3 && t.lastWasIdentifier && !t.blankBefore);
+            // The longest punctuator's room, whatever this one's length:
+            // the bytes past it are in the input, and the text's capacity
+            // keeps room past what is written.
+            std::memcpy(t.at, p, kLongestPunctuator);
+            t.at += found.length;
+            p += found.length;
+            endToken(false);
+        } else {
+            break;
+        }
+    }
+    o.at = t.at;
+    s.separatorDue = t.separatorDue;
+    s.atLineStart = t.atLineStart;
+    s.blankBefore = t.blankBefore;
+    s.lastWasIdentifier = t.lastWasIdentifier;
+    s.directiveTokens = t.directiveTokens;
+    s.scan = scan;
+    if (directiveStart.length != 0) {
+        PutPunctuator(s, o, directiveStart.node, {reinterpret_cast<const char *>(p), directiveStart.length});
+        p += directiveStart.length;
+    }
+    return p;
+}
+
 // Takes the bytes at p that leave the lexer where it is, and returns where
 // they end.
 const unsigned char *TakeRun(TokenLexer &s, const unsigned char *p, const unsigned char *end, Out &o) {
-    const unsigned char *q = p;
-    bool copy = true;
     switch (s.scan) {
-    case Scan::Between:
-        q = Span(p, end, [](unsigned char c) { return (kClasses.of[c] & Blank) != 0; });
-        if (q != p)
-            s.blankBefore = true;
-        copy = false;
-        break;
-    case Scan::Identifier: q = Span(p, end, [](unsigned char c) { return (kClasses.of[c] & WordPart) != 0; }); break;
-    case Scan::Number:
-        q = Span(p, end, [](unsigned char c) { return c == '.' || (kClasses.of[c] & WordPart) != 0; });
+    case Scan::Between: {
+        if (!s.runOpen)
+            return TakePlainTokens(s, p, end, o);
+        const unsigned char *q = SpanClass(p, end, Blank);
+        s.blankBefore = s.blankBefore || q != p;
+        return q;
+    }
+    case Scan::Identifier:
+        return CopySpan(o, p, end, [](unsigned char c) { return (kClasses.of[c] & WordPart) != 0; });
+    case Scan::Number: {
+        const unsigned char *q =
+            CopySpan(o, p, end, [](unsigned char c) { return c == '.' || (kClasses.of[c] & WordPart) != 0; });
         if (q != p)
             s.lastNumberByte = q[-1];
-        break;
-    case Scan::String:
-        if (s.joinEscape == OpenEscape::None)
-            q = Span(p, end, [](unsigned char c) { return c != '"' && c != '\\'; });
-        break;
-    case Scan::Char: q = Span(p, end, [](unsigned char c) { return c != '\'' && c != '\\'; }); break;
-    case Scan::RawBody: q = Span(p, end, [](unsigned char c) { return c != ')'; }); break;
-    case Scan::BlockComment:
-        q = Span(p, end, [](unsigned char c) { return c != '*'; });
-        copy = false;
-        break;
-    case Scan::LineComment:
-        q = Span(p, end, [](unsigned char c) { return c != '\\' && (kClasses.of[c] & LineEnd) == 0; });
-        copy = false;
-        break;
-    default: break;
+        return q;
     }
-    if (copy)
-        PutBytes(o, p, static_cast<std::size_t>(q - p));
-    return q;
+    case Scan::String:
+        if (s.joinEscape != OpenEscape::None)
+            return p;
+        return CopySpan(o, p, end, [](unsigned char c) { return c != '"' && c != '\\'; });
+    case Scan::Char: return CopySpan(o, p, end, [](unsigned char c) { return c != '\'' && c != '\\'; });
+    case Scan::RawBody: return CopySpan(o, p, end, [](unsigned char c) { return c != ')'; });
+    case Scan::HeaderName:
+        return CopySpan(o, p, end, [](unsigned char c) { return c != '>' && (kClasses.of[c] & LineEnd) == 0; });
+    case Scan::BlockComment: return SkipBlockComment(s, p, end);
+    case Scan::LineComment: {
+        // The line end is the next token's business.
+        const unsigned char *q = SpanLineComment(p, end);
+        if (q != end && (kClasses.of[*q] & LineEnd))
+            s.scan = Scan::Between;
+        return q;
+    }
+    default: return p;
+    }
 }
 
 } // namespace
@@ -804,10 +1043,13 @@ unsigned char *NormalizeTokens(TokenLexer &s, const unsigned char *in, std::size
     const unsigned char *p = in;
     const unsigned char *const end = in + n;
     while (p < end) {
+        // A run taken may leave the lexer where another run can be taken.
         if (s.heldLength == 0 && !s.spliceEndsAtLineFeed) {
-            p = TakeRun(s, p, end, o);
-            if (p == end)
-                break;
+            const unsigned char *const taken = TakeRun(s, p, end, o);
+            if (taken != p) {
+                p = taken;
+                continue;
+            }
         }
         Feed(s, *p++, o);
     }
