@@ -10,7 +10,8 @@ cmake_minimum_required(VERSION 3.25)
 # Each program, and the one label that it alone carries.
 set(kit_label_of_large_input_test large)
 set(kit_label_of_client_netns_test netns)
-set(kit_labelled_programs large_input_test client_netns_test)
+set(kit_label_of_token_formatters_test formatters)
+set(kit_labelled_programs large_input_test client_netns_test token_formatters_test)
 
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
