@@ -9,6 +9,7 @@
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
+#include "token_lexer.h"
 #include "write_errors.h"
 
 #include <gtest/gtest.h>
@@ -501,6 +502,92 @@ TEST(Codeprintsum, NormalizedTextIsWhatIsDigested) {
     EXPECT_EQ(both.err, Messages("missing: No such file or directory\n"));
 }
 
+// --tokens in every mode: the MD5 of the tokens, a token a line, for any
+// layout; its own tag, which -c reads without being told; untagged lists
+// checked with --tokens; and a list of one kind checked as the other fails
+// rather than passes.
+TEST(Codeprintsum, TokensInEveryMode) {
+    const Folder folder;
+    folder.Write("a.c", "int main(void){return x>>1;} /* done */\n");
+    folder.Write("b.c", "int\nmain (void)\n{\n  return x > > 1;\n}\n");
+    folder.Write("c.c", "int main(void){return x>=1;}\n");
+    const std::string text = "int\nmain\n(\nvoid\n)\n{\nreturn\nx\n>\n>\n1\n;\n}\n";
+    const std::string same = Md5Hex(text);
+    const std::string other = Md5Hex("int\nmain\n(\nvoid\n)\n{\nreturn\nx\n>=\n1\n;\n}\n");
+    const std::string lines = same + "  a.c\n" + same + "  b.c\n" + other + "  c.c\n";
+
+    EXPECT_EQ(Codeprintsum(folder, {"--tokens", "--normalized", "a.c"}).out, text);
+    EXPECT_EQ(Codeprintsum(folder, {"--tokens", "-"}, "int main(void){return x>>1;}").out, same + "  -\n");
+    for (const std::string &jobs : {"-j1"s, Jobs(2), Jobs(3)}) {
+        const Outcome run = Codeprintsum(folder, {"--tokens", jobs, "a.c", "b.c", "c.c"});
+        EXPECT_EQ(run.out, lines) << jobs;
+        EXPECT_EQ(run.status, 0);
+    }
+    folder.Write("names", "a.c"s + '\0' + "b.c" + '\0' + "c.c" + '\0');
+    EXPECT_EQ(Codeprintsum(folder, {"--tokens", "--files0-from=names"}).out, lines);
+    EXPECT_EQ(Codeprintsum(folder, {"--tokens", "-z", "a.c"}).out, same + "  a.c"s + '\0');
+    const Outcome tagged = Codeprintsum(folder, {"--tokens", "--tag", "a.c", "c.c"});
+    EXPECT_EQ(tagged.out, "CODEPRINT-TOKENS (a.c) = " + same + "\nCODEPRINT-TOKENS (c.c) = " + other + "\n");
+
+    // Tagged lists say their kind: checked with or without --tokens, and
+    // beside lines of the other kind.
+    const Outcome codeprintTagged = Codeprintsum(folder, {"--tag", "a.c"});
+    folder.Write("tagged", tagged.out + codeprintTagged.out);
+    for (const std::vector<std::string> &check : {std::vector<std::string>{"-c", "tagged"},
+                                                 std::vector<std::string>{"-c", "--tokens", "tagged"}}) {
+        const Outcome run = Codeprintsum(folder, check);
+        EXPECT_EQ(run.out, "a.c: OK\nc.c: OK\na.c: OK\n") << check.size();
+        EXPECT_EQ(run.status, 0);
+    }
+    // Untagged: --tokens says the kind; checked as the other, they fail.
+    folder.Write("untagged", lines);
+    const Outcome asTokens = Codeprintsum(folder, {"-c", "--tokens", "untagged"});
+    EXPECT_EQ(asTokens.out, "a.c: OK\nb.c: OK\nc.c: OK\n");
+    EXPECT_EQ(asTokens.status, 0);
+    const Outcome asCodeprint = Codeprintsum(folder, {"-c", "untagged"});
+    EXPECT_EQ(asCodeprint.out, "a.c: FAILED\nb.c: FAILED\nc.c: FAILED\n");
+    EXPECT_EQ(asCodeprint.err, Messages("WARNING: 3 computed checksums did NOT match\n"));
+    EXPECT_EQ(asCodeprint.status, 1);
+    folder.Write("codeprint", Codeprintsum(folder, {"a.c"}).out);
+    EXPECT_EQ(Codeprintsum(folder, {"-c", "--tokens", "codeprint"}).out, "a.c: FAILED\n");
+
+    folder.Write("bad", "not a line\n" + same + "  a.c\n");
+    const Outcome warned = Codeprintsum(folder, {"-c", "--tokens", "-w", "bad"});
+    EXPECT_EQ(warned.err, Messages("bad: 1: improperly formatted CODEPRINT-TOKENS checksum line\n") +
+                              Messages("WARNING: 1 line is improperly formatted\n"));
+}
+
+// The token fingerprint of files of every size, read whole, in lanes, in
+// pieces, with a digest thread, is the MD5 of the lexer's text for the
+// whole file in one piece (the lexer's own text is checked against clang's
+// in token_formatters_test).
+TEST(Codeprintsum, TokensWhateverTheSizesAndJobs) {
+    std::mt19937 random(1218);
+    const Folder folder;
+    const std::map<std::string, std::string> files = VariedFiles(random, 40);
+    std::vector<std::string> args = {"--tokens"};
+    std::string expected;
+    for (const auto &[name, content] : files) {
+        folder.Write(name, content);
+        args.push_back(name);
+        std::vector<unsigned char> text(codeprintsum::TokenTextCapacity(content.size()));
+        codeprintsum::TokenLexer lexer{};
+        unsigned char *end = codeprintsum::NormalizeTokens(
+            lexer, reinterpret_cast<const unsigned char *>(content.data()), content.size(), text.data());
+        end = codeprintsum::FinishTokens(lexer, end);
+        expected += Md5Hex(std::string(reinterpret_cast<const char *>(text.data()),
+                                       static_cast<std::size_t>(end - text.data()))) +
+                    "  " + name + "\n";
+    }
+    for (const std::string &jobs : {"-j1"s, Jobs(2), Jobs(5)}) {
+        std::vector<std::string> run = args;
+        run.push_back(jobs);
+        const Outcome outcome = Codeprintsum(folder, run);
+        EXPECT_EQ(outcome.out, expected) << jobs;
+        EXPECT_EQ(outcome.status, 0);
+    }
+}
+
 // Usage errors: what does not apply is refused, as md5sum refuses it, with
 // a pointer to --help and status 1, and nothing is fingerprinted.
 TEST(Codeprintsum, UsageErrors) {
@@ -552,7 +639,7 @@ TEST(Codeprintsum, HelpAndVersion) {
     const Outcome help = Codeprintsum(folder, {"--help", "--bogus"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: " + kName + " [OPTION]... [FILE]...\n", 0), 0u) << help.out;
-    for (const char *option : {"--check", "--files0-from=F", "--jobs=N", "--normalized", "--tag", "--zero",
+    for (const char *option : {"--check", "--files0-from=F", "--jobs=N", "--normalized", "--tag", "--tokens", "--zero",
                                "--ignore-missing", "--quiet", "--status", "--strict", "--warn"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Outcome version = Codeprintsum(folder, {"--version"});
