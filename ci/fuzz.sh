@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Fuzzes, each for a bounded time from its committed seed corpus:
 # codeprint's normalizers against the walk of its table and the reference
-# rules (codeprint_fuzz), and codeprintsum's reading of lists
-# (checksum_line_fuzz).
-# Usage: ci/fuzz.sh [SECONDS [TARGET...]]   (60 seconds, both targets)
+# rules (codeprint_fuzz), codeprintsum's reading of lists
+# (checksum_line_fuzz), and the token lexer of --tokens, whole and in
+# pieces (token_lexer_fuzz).
+# Usage: ci/fuzz.sh [SECONDS [TARGET...]]   (60 seconds, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(codeprint_fuzz checksum_line_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(codeprint_fuzz checksum_line_fuzz token_lexer_fuzz)
 
 # The runtime of the default clang, whichever version that is on this release.
 bash scripts/setup.sh clang libclang-rt-dev
@@ -26,13 +27,14 @@ trap 'rm -rf "$found"' EXIT
 # the test suite replays.
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-# The targets fuzz side by side, each on a processor of its own, and each
-# one's output is shown when it ends.
+# The targets fuzz side by side, and each one's output is shown when it
+# ends.
 pids=()
 for target in "${targets[@]}"; do
     case $target in
     codeprint_fuzz) seeds=(fuzz/codeprint_corpus samples) dictionary=fuzz/codeprint.dict ;;
     checksum_line_fuzz) seeds=(fuzz/checksum_line_corpus) dictionary=fuzz/checksum_line.dict ;;
+    token_lexer_fuzz) seeds=(fuzz/token_lexer_corpus) dictionary=fuzz/token_lexer.dict ;;
     *) echo "fuzz: unknown target '$target'" >&2; exit 1 ;;
     esac
     mkdir -p "$found/$target"

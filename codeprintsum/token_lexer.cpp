@@ -815,21 +815,25 @@ const unsigned char *SpanLineComment(const unsigned char *p, const unsigned char
 }
 
 struct PunctuatorAt {
-    std::size_t length;
-    int node;
+    std::size_t length;  // of the longest punctuator
+    int node;            // its node
+    std::size_t walked;  // the bytes that some punctuator starts with
 };
 
 // The longest punctuator at p, where at least kLongestPunctuator bytes
 // follow it and the first starts one.
 PunctuatorAt LongestPunctuatorAt(const unsigned char *p) {
     int node = kPunctuatorTrie.next[0][p[0]];
-    PunctuatorAt longest{1, node};
+    PunctuatorAt longest{1, node, 1};
     for (std::size_t i = 1; i < kLongestPunctuator; i++) {
         node = kPunctuatorTrie.next[node][p[i]];
         if (node == 0)
             break;
-        if (kPunctuatorTrie.isPunctuator[node])
-            longest = {i + 1, node};
+        longest.walked = i + 1;
+        if (kPunctuatorTrie.isPunctuator[node]) {
+            longest.length = i + 1;
+            longest.node = node;
+        }
     }
     return longest;
 }
@@ -850,10 +854,11 @@ constexpr SpecialPunctuators BuildSpecialPunctuators() {
 
 constexpr SpecialPunctuators kSpecialPunctuators = BuildSpecialPunctuators();
 
-// Whether a punctuator at p needs the steps: a splice may lengthen it, or
+// Whether a punctuator at p needs the steps: a splice may lengthen it
+// (where the bytes that a longer one starts with stop at a backslash), or
 // it is a special one where the bytes around make it so.
 bool NeedsSteps(bool atLineStart, const unsigned char *p, PunctuatorAt found) {
-    if (p[found.length] == '\\')
+    if (p[found.walked] == '\\')
         return true;
     if (!kSpecialPunctuators.is[found.node])
         return false;
@@ -900,7 +905,7 @@ const unsigned char *TakePlainTokens(TokenLexer &s, const unsigned char *p, cons
             t.directiveTokens++;
     };
     Scan scan = Scan::Between;
-    PunctuatorAt directiveStart{0, 0};
+    PunctuatorAt directiveStart{0, 0, 0};
     while (p < end) {
         const unsigned char c = *p;
         const std::uint8_t classes = kClasses.of[c];
@@ -920,9 +925,11 @@ const unsigned char *TakePlainTokens(TokenLexer &s, const unsigned char *p, cons
                 *t.at++ = *p++;
             while (p < end && (kClasses.of[*p] & WordPart));
             const std::string_view word(reinterpret_cast<const char *>(start), static_cast<std::size_t>(p - start));
-            // A word that may prefix a literal, with a quote after it, or
-            // whose end is not in sight yet, is taken back.
-            if (p == end || ((*p == '"' || *p == '\'') && MayPrefixALiteral(word))) {
+            // A word whose end is not in sight yet is taken back, and so is
+            // one that may prefix a literal or name a directive, with a
+            // quote or a splice after it.
+            const bool held = MayPrefixALiteral(word) || (inDirective && t.directiveTokens == 1);
+            if (p == end || ((*p == '"' || *p == '\'') && MayPrefixALiteral(word)) || (*p == '\\' && held)) {
                 t = before;
                 p = start;
                 break;
@@ -960,14 +967,13 @@ const unsigned char *TakePlainTokens(TokenLexer &s, const unsigned char *p, cons
             }
             // A directive's start changes how its tokens are written.
             if ((found.node == kHashNode || found.node == kDigraphHashNode) && t.atLineStart &&
-                p[found.length] != '\\') {
+                p[found.walked] != '\\') {
                 scan = Scan::Between;
                 directiveStart = found;
                 break;
             }
             if (NeedsSteps(t.atLineStart, p, found) ||
-                (found.node == kLessNode && inDirective && s.directive == Directive::Include &&
-                 t.directiveTokens == 2))
+                (c == '<' && inDirective && s.directive == Directive::Include && t.directiveTokens == 2))
                 break;
             beginToken(found.node == kOpenParenthesisNode && inDirective && s.directive == Directive::Define &&
                        t.directiveTokens == 3 && t.lastWasIdentifier && !t.blankBefore);

@@ -2,8 +2,8 @@
 // Fuzz target: codeprintsum's reading of a list, line by line as --check
 // takes it. Whatever the bytes, nothing crashes or hangs, and:
 //  - a line read as proper gives 32 hexadecimal digits and a name without
-//    a NUL byte, which, written out again in either form, reads back as
-//    the same name and digits;
+//    a NUL byte, which, written out again in either form and with either
+//    kind's tag, reads back as the same name, digits and kind;
 //  - a line quoted for a message holds no control character, so that no
 //    name can act on the terminal that shows the message.
 #include "checksum_line_fuzz.h"
@@ -31,17 +31,21 @@ void CheckProperLine(std::string_view line, const ChecksumLine &parsed) {
         Broken("digits that are not 32 hexadecimal ones", line);
     if (parsed.name.find('\0') != std::string::npos)
         Broken("a name with a NUL byte", line);
-    for (bool tagged : {false, true}) {
-        LineStyle style;
-        style.tagged = tagged;
-        std::string again = FormatChecksumLine(digest, parsed.name, style);
-        again.pop_back();
-        ReversedForm reversed = ReversedForm::No;
-        ChecksumLine reread;
-        if (!ParseChecksumLine(again, reversed, reread))
-            Broken("a line written out again does not read", line);
-        if (reread.name != parsed.name || !HexMatches(reread.hex, digest))
-            Broken("a line written out again reads otherwise", line);
+    for (const FingerprintKind kind : {FingerprintKind::Codeprint, FingerprintKind::Tokens}) {
+        for (bool tagged : {false, true}) {
+            LineStyle style;
+            style.tagged = tagged;
+            style.kind = kind;
+            std::string again = FormatChecksumLine(digest, parsed.name, style);
+            again.pop_back();
+            ReversedForm reversed = ReversedForm::No;
+            ChecksumLine reread;
+            if (!ParseChecksumLine(again, reversed, reread))
+                Broken("a line written out again does not read", line);
+            if (reread.name != parsed.name || !HexMatches(reread.hex, digest) || reread.tagged != tagged ||
+                (tagged && reread.kind != kind))
+                Broken("a line written out again reads otherwise", line);
+        }
     }
 }
 
