@@ -49,9 +49,10 @@ constexpr ByteClasses BuildByteClasses() {
 }
 
 constexpr ByteClasses kClasses = BuildByteClasses();
-static_assert(kClasses.of['\f'] == Blank && kClasses.of['\r'] == LineEnd, "blanks and line ends");
-static_assert(kClasses.of[0xC3] == (WordStart | WordPart) && kClasses.of['$'] == (WordStart | WordPart), "words");
-static_assert(kClasses.of['7'] == (Digit | WordPart | HexDigit) && kClasses.of['e'] & HexDigit, "digits");
+constexpr std::uint8_t ClassesOf(unsigned char c) { return kClasses.of[c]; }
+static_assert(ClassesOf('\f') == Blank && ClassesOf('\r') == LineEnd, "blanks and line ends");
+static_assert(ClassesOf(0xC3) == (WordStart | WordPart) && ClassesOf('$') == (WordStart | WordPart), "words");
+static_assert(ClassesOf('7') == (Digit | WordPart | HexDigit) && (ClassesOf('e') & HexDigit), "digits");
 
 bool Is(int c, ByteClass which) { return c >= 0 && (kClasses.of[c] & which) != 0; }
 bool IsOctal(int c) { return c >= '0' && c <= '7'; }

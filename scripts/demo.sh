@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-# iproute2 brings up the loopback of a network namespace of its own.
-bash scripts/setup.sh iproute2
+# iproute2 brings up the loopback of a network namespace of its own;
+# clang-format lays out the tree that --tokens verifies.
+bash scripts/setup.sh iproute2 clang-format
 kit_quietly cmake --preset release
 kit_quietly cmake --build --preset release --target freshtag codeprint codeprintsum client standin-daemon
 bin=build/release
@@ -49,6 +50,37 @@ if [ "$status" -ne 1 ] || [ "$checked" != "src/ring_buffer.c: OK
 src/seq.c: FAILED
 codeprintsum: WARNING: 1 computed checksum did NOT match" ]; then
     echo "the check should have found seq.c alone" >&2
+    exit 1
+fi
+
+echo
+echo "== codeprintsum --tokens: the tree through clang-format, and a token changed"
+cp samples/ring_buffer.c "$tree/src/ring_buffer.c"
+printf 'int next(int x)\n{\n    return x + 1; /* the next one */\n}\n' > "$tree/src/seq.c"
+printf 'int next(int x);\n#define NEXT(x) next(x)\n' > "$tree/src/seq.h"
+(cd "$tree" && find src -name '*.[ch]' -print0 | sort -z | "$codeprintsum" --tokens --tag --files0-from=- > sums &&
+    find src -name '*.[ch]' -print0 | sort -z | "$codeprintsum" --files0-from=- > codeprint.sums)
+echo "\$ find src -name '*.[ch]' -print0 | sort -z | codeprintsum --tokens --tag --files0-from=- > sums"
+cat "$tree/sums"
+style='{BasedOnStyle: GNU, SortIncludes: false}'
+echo "\$ clang-format -i --style='$style' src/*.[ch]    # and seq.c's 1 made a 2"
+(cd "$tree" && clang-format -i --style="$style" src/*.[ch])
+sed -i 's/x + 1/x + 2/' "$tree/src/seq.c"
+echo "\$ codeprintsum -c --quiet sums"
+status=0
+checked=$(cd "$tree" && "$codeprintsum" -c --quiet sums 2>&1) || status=$?
+printf '%s\n(status %s)\n' "$checked" "$status"
+if [ "$status" -ne 1 ] || [ "$checked" != "src/seq.c: FAILED
+codeprintsum: WARNING: 1 computed checksum did NOT match" ]; then
+    echo "the check should have found seq.c alone" >&2
+    exit 1
+fi
+echo "\$ codeprintsum -c --quiet codeprint.sums    # codeprint's own fingerprint counts the blanks that clang-format changed"
+status=0
+checked=$(cd "$tree" && "$codeprintsum" -c --quiet codeprint.sums 2>&1) || status=$?
+printf '%s\n(status %s)\n' "$checked" "$status"
+if [ "$status" -ne 1 ] || [ "$(printf '%s\n' "$checked" | grep -c FAILED)" -lt 2 ]; then
+    echo "clang-format's layout should have changed more than seq.c's default fingerprint" >&2
     exit 1
 fi
 
