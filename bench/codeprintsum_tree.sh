@@ -13,9 +13,10 @@
 # N files of text shaped like source, made here. Given another build of
 # codeprintsum (an earlier release, say), it runs that one too, with its
 # default jobs and with -j1, in turn with the others, and prints the ratios
-# between the two.
+# between the two. With --tokens, every codeprintsum run fingerprints tokens
+# (codeprintsum --tokens) instead.
 # Usage: bench/codeprintsum_tree.sh [ROUNDS] [--generate N] [--tree FOLDER]
-#                                   [--against CODEPRINTSUM]
+#                                   [--against CODEPRINTSUM] [--tokens]
 #   ROUNDS: 5 by default, at least 3
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +25,10 @@ rounds=5
 tree=/usr/include
 generate=0
 against=""
+kind=""
 while [ $# -gt 0 ]; do
     case $1 in
+    --tokens) kind=--tokens; shift ;;
     --generate) generate=$2; shift 2 ;;
     --tree) tree=$2; shift 2 ;;
     --against) against=$(realpath "$2"); shift 2 ;;
@@ -60,16 +63,16 @@ find "$tree" -type f -print0 | LC_ALL=C sort -z > "$list"
 files=$(tr -cd '\0' < "$list" | wc -c)
 bytes=$(xargs -0 cat < "$list" | wc -c)
 [ "$files" -gt 0 ] || { echo "bench: no files under $tree" >&2; exit 1; }
-"$codeprintsum" --files0-from="$list" > "$work/sums"
+"$codeprintsum" $kind --files0-from="$list" > "$work/sums"
 
 # The commands, each reading the list of names on standard input.
-names=("codeprintsum" "codeprintsum -j1" "md5sum (xargs -0)" "codeprintsum -c")
-commands=("$codeprintsum --files0-from=-" "$codeprintsum -j1 --files0-from=-" "xargs -0 md5sum"
-    "$codeprintsum -c --quiet $work/sums")
+names=("codeprintsum $kind" "codeprintsum $kind -j1" "md5sum (xargs -0)" "codeprintsum $kind -c")
+commands=("$codeprintsum $kind --files0-from=-" "$codeprintsum $kind -j1 --files0-from=-" "xargs -0 md5sum"
+    "$codeprintsum $kind -c --quiet $work/sums")
 if [ -n "$against" ]; then
     [ -x "$against" ] || { echo "bench: $against is no program" >&2; exit 1; }
     names+=("against" "against -j1")
-    commands+=("$against --files0-from=-" "$against -j1 --files0-from=-")
+    commands+=("$against $kind --files0-from=-" "$against $kind -j1 --files0-from=-")
 fi
 
 seconds_of() {

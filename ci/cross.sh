@@ -9,7 +9,9 @@
 # codeprint prints the same fingerprints there as here, on the sample
 # files, random inputs and a corpus of real source, and codeprintsum the
 # same lines for them all. The test that pushes
-# half a gigabyte through a pipe is left out (label large). The random
+# half a gigabyte through a pipe is left out (label large), and so are the
+# tests against clang and the formatters (label formatters), which compare
+# texts that are the same on every processor. The random
 # inputs come from a seed that the run prints (KIT_CROSS_SEED sets it), and
 # stay where the run fails.
 # Usage: ci/cross.sh [TARGET...]   (all of them by default)
@@ -96,7 +98,7 @@ leg() {
     fi
     cmake --build "$build" || { fail "$target" "the build failed"; return; }
     echo "== $target: tests"
-    ctest --test-dir "$build" --output-on-failure -LE large -j "$(nproc)" || fail "$target" "tests failed"
+    ctest --test-dir "$build" --output-on-failure -LE 'large|formatters' -j "$(nproc)" || fail "$target" "tests failed"
 
     echo "== $target: fingerprints against this machine's"
     # Through the emulator as the toolchain file sets it up for the tests.

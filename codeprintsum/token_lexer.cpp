@@ -68,7 +68,6 @@ constexpr std::size_t kLongestStandardSuffix = 3;
 // character literals.
 constexpr std::string_view kStringPrefixes[] = {"L", "u", "U", "u8", "R", "LR", "uR", "UR", "u8R"};
 constexpr std::string_view kCharPrefixes[] = {"L", "u", "U", "u8"};
-constexpr std::size_t kLongestPrefix = 3;
 
 // A raw string's delimiter: at most 16 bytes.
 constexpr std::size_t kLongestDelimiter = 16;
