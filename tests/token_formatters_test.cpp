@@ -145,13 +145,13 @@ std::string Formatted(const std::vector<std::string> &argv, const std::string &i
     return out;
 }
 
-// Every real file and its formatted copies: the same tokens, and the text
-// that clang reads there.
-TEST(TokensAsClangReadsThem, RealFilesAndWhatFormattersMakeOfThem) {
-    SKIP_WITHOUT("clang");
-    SKIP_WITHOUT("clang-format");
-    const std::vector<std::string> files = RealSources();
-    ASSERT_GT(files.size(), 40u);
+// Every real file of a folder and its formatted copies: the same tokens,
+// and the text that clang reads there. A test a folder, each well within
+// CTest's time for one.
+void CheckRealFilesAndWhatFormattersMakeOfThem(const std::string &folderName) {
+    const std::vector<std::string> files =
+        FilesIn(std::string(SOURCE_DIR) + "/" + folderName, {".cpp", ".h", ".c"});
+    ASSERT_FALSE(files.empty()) << folderName;
     const bool indent = OnPath("indent");
     Folder folder;
     std::size_t reformatted = 0;
@@ -168,6 +168,7 @@ TEST(TokensAsClangReadsThem, RealFilesAndWhatFormattersMakeOfThem) {
         }
         if (indent && file.size() > 2 && file.compare(file.size() - 2, 2, ".c") == 0) {
             const std::string indented = Formatted({"indent", "-st"}, file);
+            EXPECT_NE(indented, text) << file << ": indent changed nothing";
             EXPECT_EQ(Tokens(indented), tokens) << file << " indented";
             EXPECT_EQ(Tokens(indented), ClangText(folder, indented)) << file << " indented";
         }
@@ -176,6 +177,31 @@ TEST(TokensAsClangReadsThem, RealFilesAndWhatFormattersMakeOfThem) {
     EXPECT_GT(reformatted, files.size() * 3 / 2);
     if (!indent)
         std::printf("indent is not installed here: files were not indented\n");
+}
+
+#define SKIP_WITHOUT_CLANG_AND_CLANG_FORMAT() \
+    SKIP_WITHOUT("clang");                  \
+    SKIP_WITHOUT("clang-format")
+
+TEST(TokensAsClangReadsThem, CodeprintsSourcesFormatted) {
+    SKIP_WITHOUT_CLANG_AND_CLANG_FORMAT();
+    CheckRealFilesAndWhatFormattersMakeOfThem("codeprint");
+}
+
+TEST(TokensAsClangReadsThem, CodeprintsumsSourcesFormatted) {
+    SKIP_WITHOUT_CLANG_AND_CLANG_FORMAT();
+    CheckRealFilesAndWhatFormattersMakeOfThem("codeprintsum");
+}
+
+TEST(TokensAsClangReadsThem, CommonAndClientSourcesFormatted) {
+    SKIP_WITHOUT_CLANG_AND_CLANG_FORMAT();
+    CheckRealFilesAndWhatFormattersMakeOfThem("common");
+    CheckRealFilesAndWhatFormattersMakeOfThem("client");
+}
+
+TEST(TokensAsClangReadsThem, SamplesFormattedAndIndented) {
+    SKIP_WITHOUT_CLANG_AND_CLANG_FORMAT();
+    CheckRealFilesAndWhatFormattersMakeOfThem("samples");
 }
 
 // A tree of sources, fingerprinted, then formatted whole: every file
