@@ -928,8 +928,9 @@ const unsigned char *TakePlainTokens(TokenLexer &s, const unsigned char *p, cons
             // A word whose end is not in sight yet is taken back, and so is
             // one that may prefix a literal or name a directive, with a
             // quote or a splice after it.
-            const bool held = MayPrefixALiteral(word) || (inDirective && t.directiveTokens == 1);
-            if (p == end || ((*p == '"' || *p == '\'') && MayPrefixALiteral(word)) || (*p == '\\' && held)) {
+            const bool quoteOrSplice = p != end && (*p == '"' || *p == '\'' || *p == '\\');
+            if (p == end || (quoteOrSplice && (MayPrefixALiteral(word) ||
+                                               (*p == '\\' && inDirective && t.directiveTokens == 1)))) {
                 t = before;
                 p = start;
                 break;
