@@ -188,7 +188,6 @@ std::vector<Lexeme> JoinStrings(const std::vector<Lexeme> &in, const std::vector
         Lexeme l = in[i];
         if (IsString(l) && PartsOf(l.spelling).prefix.find('R') == std::string::npos) {
             StringParts run = PartsOf(l.spelling);
-            std::string pending;  // content since the last byte that settles an escape
             std::string joined = run.content;
             while (run.suffix.empty() && i + 1 < in.size() && IsString(in[i + 1]) &&
                    !(inDirective[i] && in[i].lineEndAfter) && inDirective[i] == inDirective[i + 1]) {
