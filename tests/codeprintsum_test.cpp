@@ -9,7 +9,7 @@
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
-#include "token_lexer.h"
+#include "token_text.h"
 #include "write_errors.h"
 
 #include <gtest/gtest.h>
@@ -570,14 +570,7 @@ TEST(Codeprintsum, TokensWhateverTheSizesAndJobs) {
     for (const auto &[name, content] : files) {
         folder.Write(name, content);
         args.push_back(name);
-        std::vector<unsigned char> text(codeprintsum::TokenTextCapacity(content.size()));
-        codeprintsum::TokenLexer lexer{};
-        unsigned char *end = codeprintsum::NormalizeTokens(
-            lexer, reinterpret_cast<const unsigned char *>(content.data()), content.size(), text.data());
-        end = codeprintsum::FinishTokens(lexer, end);
-        expected += Md5Hex(std::string(reinterpret_cast<const char *>(text.data()),
-                                       static_cast<std::size_t>(end - text.data()))) +
-                    "  " + name + "\n";
+        expected += Md5Hex(TokenText(content, content.size() + 1)) + "  " + name + "\n";
     }
     for (const std::string &jobs : {"-j1"s, Jobs(2), Jobs(5)}) {
         std::vector<std::string> run = args;

@@ -9,7 +9,7 @@
 #include "clang_tokens.h"
 #include "codeprintsum_run.h"
 #include "folder.h"
-#include "token_lexer.h"
+#include "token_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +23,6 @@
 #include <vector>
 
 namespace {
-
-using codeprintsum::FinishTokens;
-using codeprintsum::NormalizeTokens;
-using codeprintsum::TokenLexer;
-using codeprintsum::TokenTextCapacity;
-
-std::string Tokens(const std::string &input) {
-    TokenLexer lexer{};
-    std::vector<unsigned char> out(TokenTextCapacity(input.size()));
-    unsigned char *end =
-        NormalizeTokens(lexer, reinterpret_cast<const unsigned char *>(input.data()), input.size(), out.data());
-    end = FinishTokens(lexer, end);
-    return {reinterpret_cast<const char *>(out.data()), static_cast<std::size_t>(end - out.data())};
-}
 
 bool OnPath(const std::string &tool) {
     std::string out, err;
@@ -77,7 +63,7 @@ TEST(TokensAsClangReadsThem, RuleByRule) {
     };
     Folder folder;
     for (const std::string &text : cases)
-        EXPECT_EQ(Tokens(text), ClangText(folder, text)) << text;
+        EXPECT_EQ(TokenText(text), ClangText(folder, text)) << text;
 }
 
 // Texts of random tokens, the tricky ones among them, laid out at random,
@@ -112,7 +98,7 @@ TEST_P(RandomTexts, AsClangReadsThem) {
             lastWasPunctuator = punctuator;
         }
         input += "\n";
-        ASSERT_EQ(Tokens(input), ClangText(folder, input)) << testing::PrintToString(input);
+        ASSERT_EQ(TokenText(input), ClangText(folder, input)) << testing::PrintToString(input);
     }
 }
 
@@ -180,22 +166,22 @@ TEST_P(RealFiles, AndWhatFormattersMakeOfThem) {
     std::size_t reformatted = 0;
     for (const std::string &file : files) {
         const std::string text = ReadFile(file);
-        const std::string tokens = Tokens(text);
+        const std::string tokens = TokenText(text);
         ASSERT_EQ(tokens, ClangText(folder, text)) << file;
         for (const char *style : {"GNU", "LLVM", "WebKit"}) {
             const std::string formatted = Formatted(
                 {"clang-format", "--style={BasedOnStyle: " + std::string(style) + ", SortIncludes: false}"}, file);
             reformatted += formatted != text;
-            EXPECT_EQ(Tokens(formatted), tokens) << file << " in the " << style << " style";
+            EXPECT_EQ(TokenText(formatted), tokens) << file << " in the " << style << " style";
             if (std::string(style) == "GNU") {
-                EXPECT_EQ(Tokens(formatted), ClangText(folder, formatted)) << file << " in the GNU style";
+                EXPECT_EQ(TokenText(formatted), ClangText(folder, formatted)) << file << " in the GNU style";
             }
         }
         if (indent && file.size() > 2 && file.compare(file.size() - 2, 2, ".c") == 0) {
             const std::string indented = Formatted({"indent", "-st"}, file);
             EXPECT_NE(indented, text) << file << ": indent changed nothing";
-            EXPECT_EQ(Tokens(indented), tokens) << file << " indented";
-            EXPECT_EQ(Tokens(indented), ClangText(folder, indented)) << file << " indented";
+            EXPECT_EQ(TokenText(indented), tokens) << file << " indented";
+            EXPECT_EQ(TokenText(indented), ClangText(folder, indented)) << file << " indented";
         }
     }
     // Most files are laid out otherwise in most styles.

@@ -3,7 +3,7 @@
 // writes for each rule, which edits keep it and which change it, and the
 // same text however the input is cut into pieces.
 #include "test_text.h"
-#include "token_lexer.h"
+#include "token_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +12,6 @@
 #include <vector>
 
 namespace {
-
-using codeprintsum::FinishTokens;
-using codeprintsum::NormalizeTokens;
-using codeprintsum::TokenLexer;
-using codeprintsum::TokenTextCapacity;
-
-// The text for `input`, passed in pieces of at most `piece` bytes, each
-// into a buffer of exactly its capacity, which a sanitizer guards.
-std::string Tokens(const std::string &input, std::size_t piece = 65536) {
-    TokenLexer lexer{};
-    std::string text;
-    for (std::size_t at = 0; at < input.size(); at += piece) {
-        const std::string part = input.substr(at, piece);
-        std::vector<unsigned char> out(TokenTextCapacity(part.size()));
-        const unsigned char *end = NormalizeTokens(lexer, reinterpret_cast<const unsigned char *>(part.data()),
-                                                   part.size(), out.data());
-        EXPECT_LE(static_cast<std::size_t>(end - out.data()), out.size());
-        text.append(reinterpret_cast<const char *>(out.data()), static_cast<std::size_t>(end - out.data()));
-    }
-    std::vector<unsigned char> out(TokenTextCapacity(0));
-    text.append(reinterpret_cast<const char *>(out.data()),
-                static_cast<std::size_t>(FinishTokens(lexer, out.data()) - out.data()));
-    return text;
-}
 
 struct Case {
     const char *what;
@@ -90,7 +66,7 @@ TEST(TokenLexer, WritesEachTokenAsACompilerReadsIt) {
         {"only layout", " \n\t/* */\n", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Tokens(c.input), c.text) << c.what;
+        EXPECT_EQ(TokenText(c.input), c.text) << c.what;
 }
 
 // Pairs of texts: the same tokens whatever their layout, and different
@@ -119,7 +95,7 @@ TEST(TokenLexer, LayoutKeepsTheTextAndTokensChangeIt) {
         {"include order", "#include <a.h>\n#include <b.h>\n", "#include <b.h>\n#include <a.h>\n", false},
     };
     for (const Pair &p : pairs)
-        EXPECT_EQ(Tokens(p.a) == Tokens(p.b), p.same) << p.what << "\n" << Tokens(p.a) << "--\n" << Tokens(p.b);
+        EXPECT_EQ(TokenText(p.a) == TokenText(p.b), p.same) << p.what << "\n" << TokenText(p.a) << "--\n" << TokenText(p.b);
 }
 
 // Bytes that steer the lexer: quotes, escapes, splices, comment marks,
@@ -138,9 +114,9 @@ TEST(TokenLexer, TheSameTextWhateverThePieces) {
     for (int i = 0; i < 300; i++)
         inputs.push_back(RandomText(random, 1 + random() % 300, kTokenAlphabet));
     for (const std::string &input : inputs) {
-        const std::string whole = Tokens(input);
+        const std::string whole = TokenText(input);
         for (std::size_t piece : {1, 2, 3, 5, 7, 16})
-            ASSERT_EQ(Tokens(input, piece), whole) << "pieces of " << piece << " of " << testing::PrintToString(input);
+            ASSERT_EQ(TokenText(input, piece), whole) << "pieces of " << piece << " of " << testing::PrintToString(input);
     }
 }
 
@@ -153,7 +129,7 @@ TEST(TokenLexer, ItsTextIsItsOwnText) {
         "#if A // c\n%:define G(y) y ## y\n#endif\n x = a ->* b <=> c ... ;",
     };
     for (const std::string &input : inputs)
-        EXPECT_EQ(Tokens(Tokens(input)), Tokens(input)) << input;
+        EXPECT_EQ(TokenText(TokenText(input)), TokenText(input)) << input;
 }
 
 } // namespace
