@@ -23,8 +23,9 @@
 namespace codeprint {
 
 // The most text that one piece may hold: the normalized text of a 64 KiB
-// read (fingerprint.h checks that its reads fit).
-constexpr std::size_t kTextCapacity = 128 * 1024 + 64;
+// read, of either kind that codeprintsum makes (fingerprint.h and
+// codeprintsum/normalization.h check that their reads fit).
+constexpr std::size_t kTextCapacity = 128 * 1024 + 512;
 constexpr int kPipelineBuffers = 8;
 
 // One pipeline's state, about a mebibyte, most of it text buffers that are

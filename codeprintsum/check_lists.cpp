@@ -36,6 +36,7 @@ struct CheckRun {
     bool ignoreMissing;
     bool strict;
     FingerprintKind untaggedKind;  // of the lines without a tag
+    const Options &options;
     FileJobs jobs{};
     Counts counts{};
     // md5sum keeps what it learnt of the reversed form for the whole run.
@@ -134,6 +135,7 @@ void TakeLine(CheckRun &run, const std::string &line, std::uint64_t number, bool
     job.name = std::move(parsed.name);
     job.note = std::move(parsed.hex);
     job.kind = parsed.tagged ? parsed.kind : run.untaggedKind;
+    job.dialect = DialectFor(run.options, job.name);
     AddJob(run.jobs.scheduler, std::move(job));
 }
 
@@ -185,7 +187,7 @@ bool CheckList(CheckRun &run, const std::string &listName) {
 } // namespace
 
 bool CheckLists(const Options &options, char **argv, int argc, LineOutput &output) {
-    CheckRun run{output, options.verbosity, options.ignoreMissing, options.strict, options.style.kind};
+    CheckRun run{output, options.verbosity, options.ignoreMissing, options.strict, options.style.kind, options};
     StartFileJobs(
         run.jobs, options.jobs, [&run](Job &job) { PrintCheck(run, job); }, [&output] { FlushOutput(output); });
     bool allVerified = true;

@@ -35,7 +35,7 @@ struct LaneWorker {
     codeprint::Fingerprinter oneStream;
     codeprint::Md5Lanes lanes;
     LaneFile inLane[codeprint::kMostMd5Lanes];
-    unsigned char text[codeprint::kMostMd5Lanes][codeprint::NormalizedCapacity(kReadSize)];
+    unsigned char text[codeprint::kMostMd5Lanes][TextCapacity(kReadSize)];
     int wholeFile = -1;                      // the descriptor that a Whole job reads
     LaneDescriptors *descriptors = nullptr;  // what the files in lanes may hold
     // The file system last met, and whether it keeps sizes exact.
@@ -172,7 +172,7 @@ Started StartFingerprint(LaneWorker &f, Job &job, std::uint64_t ticket, bool oth
     }
     const int lane = codeprint::FreeMd5Lane(f.lanes);
     LaneFile &file = f.inLane[lane];
-    file = LaneFile{&job, ticket, atEnd ? -1 : fd, StartNormalization(job.kind)};
+    file = LaneFile{&job, ticket, atEnd ? -1 : fd, StartNormalization(job.kind, job.dialect)};
     if (atEnd)
         CloseNamedFile(fd);
     GiveToLane(f, lane, static_cast<std::size_t>(n), atEnd);
@@ -180,7 +180,7 @@ Started StartFingerprint(LaneWorker &f, Job &job, std::uint64_t ticket, bool oth
 }
 
 void FingerprintWhole(LaneWorker &f, Job &job, codeprint::SecondThreadPays pays) {
-    Normalization normalization = StartNormalization(job.kind);
+    Normalization normalization = StartNormalization(job.kind, job.dialect);
     job.error = codeprint::Fingerprint(f.oneStream, f.wholeFile, pays, AsPieceNormalizer(normalization), job.digest);
     CloseNamedFile(f.wholeFile);
     f.wholeFile = -1;

@@ -3,22 +3,23 @@
 
 namespace codeprintsum {
 
-Normalization StartNormalization(FingerprintKind kind) {
+Normalization StartNormalization(FingerprintKind kind, tokens::Dialect dialect) {
     Normalization normalization;
     normalization.kind = kind;
+    normalization.tokens = tokens::StartTokenText(dialect);
     return normalization;
 }
 
 unsigned char *NormalizePiece(Normalization &normalization, const unsigned char *in, std::size_t n,
                               unsigned char *out) {
     if (normalization.kind == FingerprintKind::Tokens)
-        return NormalizeTokens(normalization.tokens, in, n, out);
+        return tokens::NormalizeTokens(normalization.tokens, in, n, out);
     return codeprint::Normalize(normalization.layout, in, n, out);
 }
 
 unsigned char *FinishNormalization(Normalization &normalization, unsigned char *out) {
     if (normalization.kind == FingerprintKind::Tokens)
-        return FinishTokens(normalization.tokens, out);
+        return tokens::FinishTokens(normalization.tokens, out);
     return codeprint::FinishNormalizing(normalization.layout, out);
 }
 

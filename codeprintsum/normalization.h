@@ -4,28 +4,36 @@
 #ifndef CODEPRINTSUM_NORMALIZATION_H
 #define CODEPRINTSUM_NORMALIZATION_H
 
+#include "dialect.h"
 #include "fingerprint.h"
 #include "fingerprint_kind.h"
 #include "normalize.h"
-#include "token_lexer.h"
+#include "token_text.h"
+
+#include <algorithm>
 
 namespace codeprintsum {
 
 struct Normalization {
     FingerprintKind kind = FingerprintKind::Codeprint;
     codeprint::State layout = codeprint::InCode;
-    TokenLexer tokens{};
+    tokens::TokenText tokens{};
 };
 
-// Both kinds' text for a piece fits the buffers sized for codeprint's.
-static_assert(TokenTextCapacity(codeprint::kReadSize) <= codeprint::NormalizedCapacity(codeprint::kReadSize),
-              "a piece's tokens fit where its codeprint text fits");
+// The room that either kind's text of a piece of n bytes, and of the end of
+// the file after it, needs.
+constexpr std::size_t TextCapacity(std::size_t n) {
+    return std::max(codeprint::NormalizedCapacity(n) + 1, tokens::TokenTextCapacity(n));
+}
+static_assert(TextCapacity(codeprint::kReadSize) <= codeprint::kTextCapacity,
+              "a read's text fits the one-stream path's buffers");
 
-Normalization StartNormalization(FingerprintKind kind);
+// `dialect` says how --tokens reads the file.
+Normalization StartNormalization(FingerprintKind kind, tokens::Dialect dialect);
 
 // The text of the n bytes at `in` (readable kInputSlack bytes further),
-// written at `out`, which has room for NormalizedCapacity(n); returns its
-// end.
+// written at `out`; returns its end. The text of a piece and of the end
+// after it fit TextCapacity(n).
 unsigned char *NormalizePiece(Normalization &normalization, const unsigned char *in, std::size_t n,
                               unsigned char *out);
 

@@ -82,8 +82,10 @@ const option kLongOptions[] = {
         "codeprint prints for its bytes. It survives re-indenting, re-wrapping lines\n"
         "and editing comments, but a blank added or removed between two tokens, as\n"
         "in 'f(x)' and 'f (x)', changes it.\n"
-        "With --tokens, the fingerprint is of the file's C and C++ tokens instead,\n"
-        "whatever separates them: it survives indent and clang-format too.\n"
+        "With --tokens, the fingerprint is of the file's C or C++ tokens instead,\n"
+        "whatever separates them: it survives indent and clang-format too. Files\n"
+        "named *.c or *.i are read as C (C17), others as C++ (C++20), unless -x\n"
+        "says otherwise.\n"
         "\n"
         "With no FILE, or when FILE is -, read standard input.\n"
         "\n"
@@ -102,6 +104,8 @@ const option kLongOptions[] = {
         "  -t, --text            mark each line with ' ' (the default)\n"
         "      --tokens          fingerprint the tokens of each file; with --check,\n"
         "                          read untagged lines as such fingerprints\n"
+        "  -x LANG               read every file's tokens as LANG: c (C17) or c++\n"
+        "                          (C++20)\n"
         "  -z, --zero            end each line with NUL, not newline, and escape no\n"
         "                          file name\n"
         "\n"
@@ -140,6 +144,15 @@ int ProcessorsAvailable() {
     return CPU_COUNT(&processors) > 0 ? CPU_COUNT(&processors) : 1;
 }
 
+tokens::Dialect ParseLanguage(const char *text) {
+    const std::string language = text;
+    if (language == "c")
+        return tokens::Dialect::C;
+    if (language == "c++")
+        return tokens::Dialect::Cxx;
+    UsageError("invalid language: " + QuoteAlways(text) + " (c or c++)");
+}
+
 int ParseJobs(const char *text) {
     char *end = nullptr;
     errno = 0;
@@ -174,11 +187,17 @@ void RefuseWhatDoesNotApply(const Options &o, bool quietSet, bool statusSet, boo
         UsageError("--tag does not support --text mode");
     if (o.filesFromFile && checking)
         UsageError("the --files0-from option is meaningless when verifying checksums");
+    if (o.dialectSet && !checking && o.style.kind != FingerprintKind::Tokens)
+        UsageError("the -x option is meaningful only with --tokens, or when verifying checksums");
     if (o.mode == Mode::Normalized && (tagSet || o.binarySet || zeroSet))
         UsageError("the --tag, --binary, --text and --zero options are meaningless with --normalized");
 }
 
 } // namespace
+
+tokens::Dialect DialectFor(const Options &options, const std::string &name) {
+    return options.dialectSet ? options.dialect : tokens::DialectOfName(name);
+}
 
 Options ParseOptions(int argc, char *argv[]) {
     Options o;
@@ -189,12 +208,13 @@ Options ParseOptions(int argc, char *argv[]) {
     if (argc > 0)
         argv[0] = const_cast<char *>(kit::ProgramName());
     int c;
-    while ((c = getopt_long(argc, argv, "bctwzj:", kLongOptions, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "bctwzj:x:", kLongOptions, nullptr)) != -1) {
         switch (c) {
         case 'b': o.style.binary = true; o.binarySet = true; textSet = false; break;
         case 't': o.style.binary = false; o.binarySet = true; textSet = true; break;
         case 'c': o.mode = Mode::Check; break;
         case 'j': o.jobs = ParseJobs(optarg); break;
+        case 'x': o.dialect = ParseLanguage(optarg); o.dialectSet = true; break;
         case 'z': o.style.end = '\0'; zeroSet = true; break;
         case FilesFromOption: o.files0From = optarg; o.filesFromFile = true; break;
         case IgnoreMissingOption: o.ignoreMissing = true; break;

@@ -5,6 +5,7 @@
 #define CODEPRINTSUM_OPTIONS_H
 
 #include "checksum_line.h"
+#include "dialect.h"
 
 #include <string>
 
@@ -31,7 +32,12 @@ struct Options {
     bool strict = false;
     bool ignoreMissing = false;
     int firstOperand = 0;    // the operands are argv[firstOperand] on
+    bool dialectSet = false; // -x: how --tokens reads every file
+    tokens::Dialect dialect = tokens::Dialect::Cxx;
 };
+
+// How --tokens reads the file `name`: as -x says, else as its name says.
+tokens::Dialect DialectFor(const Options &options, const std::string &name);
 
 // Reads the command line. Exits, with status 0, after --help or --version,
 // and, with status 1, after a usage error, which it explains.

@@ -46,6 +46,7 @@ bool PrintFingerprints(const Options &options, char **argv, int argc, LineOutput
     for (NextName next; (next = ReadNextName(names, name, problem)) != NextName::End;) {
         Job job;
         if (next == NextName::Name) {
+            job.dialect = DialectFor(options, name);
             job.name = std::move(name);
             job.kind = options.style.kind;
         } else {

@@ -25,13 +25,14 @@ using codeprint::kReadSize;
 
 struct Buffers {
     unsigned char input[kReadSize + codeprint::kInputSlack];
-    unsigned char text[codeprint::NormalizedCapacity(kReadSize)];
+    unsigned char text[TextCapacity(kReadSize)];
 };
 
 // Writes the normalized text of `fd`; returns 0, or the error number of a
 // read that failed, after which the text written is of part of the file.
-int WriteNormalizedText(int fd, FingerprintKind kind, Buffers &buffers, LineOutput &output) {
-    Normalization normalization = StartNormalization(kind);
+int WriteNormalizedText(int fd, FingerprintKind kind, tokens::Dialect dialect, Buffers &buffers,
+                        LineOutput &output) {
+    Normalization normalization = StartNormalization(kind, dialect);
     for (;;) {
         const ssize_t n = kit::ReadRetrying(fd, buffers.input, kReadSize);
         if (n < 0)
@@ -66,7 +67,7 @@ bool PrintNormalized(const Options &options, char **argv, int argc, LineOutput &
             continue;
         }
         const int fd = OpenNamedFile(name);
-        const int error = fd < 0 ? errno : WriteNormalizedText(fd, options.style.kind, *buffers, output);
+        const int error = fd < 0 ? errno : WriteNormalizedText(fd, options.style.kind, DialectFor(options, name), *buffers, output);
         if (fd >= 0)
             CloseNamedFile(fd);
         if (error != 0) {

@@ -15,6 +15,7 @@
 #ifndef CODEPRINTSUM_SCHEDULER_H
 #define CODEPRINTSUM_SCHEDULER_H
 
+#include "dialect.h"
 #include "fingerprint.h"
 #include "fingerprint_kind.h"
 
@@ -35,6 +36,7 @@ namespace codeprintsum {
 struct Job {
     std::string name;          // the file; "-" is standard input
     FingerprintKind kind = FingerprintKind::Codeprint;
+    tokens::Dialect dialect = tokens::Dialect::Cxx;  // how --tokens reads it
     bool fingerprint = true;   // false: nothing to do but print
     std::string note;          // what the printer needs besides: an
                                // expected digest, or what to say

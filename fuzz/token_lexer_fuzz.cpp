@@ -7,7 +7,7 @@
 //    pieces where its first bytes say, down to a byte at a time.
 #include "token_lexer_fuzz.h"
 
-#include "token_lexer.h"
+#include "token_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace codeprintsum;
+using namespace tokens;
 
 [[noreturn]] void Broken(const char *promise, std::size_t size) {
     std::fprintf(stderr, "token_lexer_fuzz: %s, for a text of %zu bytes\n", promise, size);
@@ -26,7 +26,7 @@ using namespace codeprintsum;
 // Each piece copied into a buffer of its own size, so that a read past it
 // is caught.
 std::string Lex(const std::uint8_t *data, std::size_t size, std::size_t piece) {
-    TokenLexer lexer{};
+    TokenText lexer = StartTokenText(Dialect::Cxx);
     std::string text;
     for (std::size_t at = 0; at < size; at += piece) {
         const std::size_t n = size - at < piece ? size - at : piece;

@@ -9,7 +9,7 @@
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
-#include "token_text.h"
+#include "token_text_of.h"
 #include "write_errors.h"
 
 #include <gtest/gtest.h>
@@ -591,7 +591,7 @@ TEST(Codeprintsum, UsageErrors) {
         std::vector<std::string> args;
         std::string message;
     } errors[] = {
-        {{"-x"}, "invalid option -- 'x'"},
+        {{"-y"}, "invalid option -- 'y'"},
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"--tag=1"}, "option '--tag' doesn't allow an argument"},
         {{"-j"}, "option requires an argument -- 'j'"},

@@ -9,7 +9,7 @@
 #include "clang_tokens.h"
 #include "codeprintsum_run.h"
 #include "folder.h"
-#include "token_text.h"
+#include "token_text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::vector<st
 // The kit's own sources, and the samples.
 std::vector<std::string> RealSources() {
     std::vector<std::string> files;
-    for (const char *folder : {"codeprint", "codeprintsum", "common", "client", "samples"}) {
+    for (const char *folder : {"codeprint", "codeprintsum", "tokens", "common", "client", "samples"}) {
         const std::vector<std::string> more =
             FilesIn(std::string(SOURCE_DIR) + "/" + folder, {".cpp", ".h", ".c"});
         files.insert(files.end(), more.begin(), more.end());
@@ -234,7 +234,7 @@ TEST(CodeprintsumTokens, AFormattedTreeVerifiesButForAChangedToken) {
     EXPECT_GT(std::count(byCodeprint.out.begin(), byCodeprint.out.end(), '\n'), 10) << byCodeprint.out;
 
     // One token changed: a comparison made the other way round.
-    const std::string changed = "codeprintsum/token_lexer.cpp";
+    const std::string changed = "tokens/lexer.cpp";
     std::string text = ReadFile(tree.path() + "/" + changed);
     const std::size_t at = text.find(" < ");
     ASSERT_NE(at, std::string::npos);

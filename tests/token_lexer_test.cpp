@@ -3,7 +3,7 @@
 // writes for each rule, which edits keep it and which change it, and the
 // same text however the input is cut into pieces.
 #include "test_text.h"
-#include "token_text.h"
+#include "token_text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(TokenLexer, WritesEachTokenAsACompilerReadsIt) {
         {"names by code point", "a\\u00e9b \\U0001F600", "a\\u00e9b\n\\U0001F600\n"},
         {"a stray byte is a token", "a@b`c\\d", "a\n@\nb\n`\nc\n\\\nd\n"},
         {"an unterminated comment runs to the end", "a /* b\nc", "a\n"},
-        {"an unterminated string runs to the end", "a \"b\nc d", "a\n\"b\nc d\n"},
+        {"an unterminated string ends at its line end", "a \"b\nc d", "a\n\"b\nc\nd\n"},
         {"an unterminated raw string runs to the end", "R\"(a\nb", "R\"(a\nb\n"},
         {"an unterminated character literal runs to the end", "x = 'y;\nz", "x\n=\n'y;\nz\n"},
         {"nothing", "", ""},

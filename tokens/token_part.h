@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// What the lexer hands out: each token as one or more parts, in order,
+// each a run of its bytes as they stand in the text. A token is cut into
+// parts where a line splice lies inside it (the splice belongs to no part),
+// where a piece of the text ends inside it, and, for a string literal,
+// between its prefix and opening quote, its body, its closing quote and
+// its suffix. Its first part says what precedes it; its last part may be
+// empty, where only a later byte said that the token had ended.
+#ifndef TOKENS_TOKEN_PART_H
+#define TOKENS_TOKEN_PART_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tokens {
+
+enum class TokenKind : std::uint8_t {
+    Identifier,
+    Number,         // a pp-number
+    CharLiteral,    // with its prefix and suffix; unterminated, to its line end
+    StringLiteral,  // the same, but raw strings
+    RawString,      // with its prefix and suffix; or, where its delimiter is none, to the next "
+    HeaderName,     // <...> after #include, #include_next or #import, to > or its line end
+    Punctuator,
+    Other,          // a byte that begins no token: a stray backslash, @, `, a control byte
+};
+
+enum class Segment : std::uint8_t {
+    Spelling,  // the bytes of any token but a string literal
+    Opening,   // a string literal's prefix and opening quote
+    Body,      // its bytes between the quotes
+    Closing,   // its closing quote
+    Suffix,    // its suffix: the last part of every string literal, maybe empty
+};
+
+// A string or character literal's encoding prefix.
+enum class Prefix : std::uint8_t { None, L, u, U, u8 };
+
+// What the end of a string literal's body leaves open: an escape that a
+// digit after it would extend.
+enum class OpenEscape : std::uint8_t { None, Hex, Octal };
+
+// A directive's name: what it makes of the tokens after it.
+enum class DirectiveName : std::uint8_t { None, Define, Include, Other };
+
+// TokenPart::flags
+constexpr std::uint8_t kBegins = 1;  // the token's first part
+constexpr std::uint8_t kEnds = 2;    // its last
+
+// TokenPart::place: what precedes a token, on its first part.
+constexpr std::uint8_t kLineStart = 1;       // a line end, or the start of the text; no token since
+constexpr std::uint8_t kBlankBefore = 2;     // a blank, line end or comment since the last token
+constexpr std::uint8_t kDirectiveStart = 4;  // the token is the # (or %:) that starts a directive
+
+struct TokenPart {
+    const unsigned char *bytes;
+    std::uint32_t length;
+    TokenKind kind;
+    Segment segment;
+    std::uint8_t flags;
+    std::uint8_t place;
+    std::int8_t punctuator = -1;                    // its index in kPunctuators, on a punctuator's first part
+    DirectiveName directive = DirectiveName::None;  // on the first part of a directive's name
+    Prefix prefix = Prefix::None;                   // on a string literal's first part
+    OpenEscape escape = OpenEscape::None;           // on a string literal's closing quote
+    std::uint64_t offset = 0;                       // of the token's first byte in the text
+};
+
+// Receives the parts of a piece of the text, a batch at a time; the bytes
+// that they point at last until it returns.
+using PartSink = void (*)(void *context, const TokenPart *parts, std::size_t n);
+
+} // namespace tokens
+
+#endif
