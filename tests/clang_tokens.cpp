@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,39 +23,60 @@ std::string ReadWhole(const std::string &path) {
 
 bool Exists(const std::string &path) { return access(path.c_str(), X_OK) == 0; }
 
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool IsSpliceBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+
+// ---- Splices, as clang takes them ------------------------------------------
+
+// The length of the splice at `i` (a backslash, blanks, LF, CR, CRLF or
+// LFCR), or 0.
+std::size_t SpliceLength(const std::string &text, std::size_t i) {
+    if (text[i] != '\\')
+        return 0;
+    std::size_t j = i + 1;
+    while (j < text.size() && IsSpliceBlank(text[j]))
+        j++;
+    if (j == text.size() || !IsLineEnd(text[j]))
+        return 0;
+    if (j + 1 < text.size() && IsLineEnd(text[j + 1]) && text[j + 1] != text[j])
+        j++;
+    return j + 1 - i;
+}
+
+std::string WithoutSplices(const std::string &text) {
+    std::string clean;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t splice = SpliceLength(text, i);
+        if (splice != 0) {
+            i += splice;
+            continue;
+        }
+        clean += text[i++];
+    }
+    return clean;
+}
+
 // ---- clang's tokens -------------------------------------------------------
 
 struct RawToken {
     std::string kind;
     std::size_t offset = 0;  // in the file
-    std::string text;        // the bytes that it covers, splices taken out
+    std::string bytes;       // what it covers, up to the next token
 };
 
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-// A backslash, blanks, and a line end: gone before a compiler lexes.
-std::string WithoutSplices(const std::string &text) {
-    std::string clean;
-    for (std::size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '\\') {
-            std::size_t j = i + 1;
-            while (j < text.size() && IsBlank(text[j]))
-                j++;
-            if (j < text.size() && IsLineEnd(text[j])) {
-                i = j + (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 1 : 0);
-                continue;
-            }
-        }
-        clean += text[i];
+// Where each line starts, as clang counts lines: LF, CR and CRLF end one.
+std::vector<std::size_t> LineStarts(const std::string &source) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < source.size(); i++) {
+        if (!IsLineEnd(source[i]))
+            continue;
+        if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
+            i++;
+        starts.push_back(i + 1);
     }
-    return clean;
-}
-
-bool IsRawString(const RawToken &t) {
-    const std::size_t quote = t.text.find('"');
-    return t.kind.find("string_literal") != std::string::npos && quote != std::string::npos && quote > 0 &&
-           t.text[quote - 1] == 'R';
+    return starts;
 }
 
 // Reads the dump: each token is "kind 'spelling'", flags, then its place,
@@ -63,13 +84,9 @@ bool IsRawString(const RawToken &t) {
 // taken: the bytes between one token's place and the next are its own.
 bool ReadDump(const std::string &dump, const std::string &path, const std::string &source,
               std::vector<RawToken> &tokens, std::string &error) {
-    std::vector<std::size_t> lineStarts{0};
-    for (std::size_t i = 0; i < source.size(); i++)
-        if (source[i] == '\n')
-            lineStarts.push_back(i + 1);
+    const std::vector<std::size_t> lineStarts = LineStarts(source);
     const std::string marker = "\tLoc=<" + path + ":";
-    std::size_t recordStart = 0;
-    for (;;) {
+    for (std::size_t recordStart = 0;;) {
         const std::size_t at = dump.find(marker, recordStart);
         if (at == std::string::npos)
             break;
@@ -91,51 +108,121 @@ bool ReadDump(const std::string &dump, const std::string &path, const std::strin
     }
     for (std::size_t i = 0; i < tokens.size(); i++) {
         const std::size_t end = i + 1 < tokens.size() ? tokens[i + 1].offset : source.size();
-        if (end < tokens[i].offset) {
+        if (end < tokens[i].offset || end > source.size()) {
             error = "tokens out of order";
             return false;
         }
-        tokens[i].text = source.substr(tokens[i].offset, end - tokens[i].offset);
-        if (!IsRawString(tokens[i]))
-            tokens[i].text = WithoutSplices(tokens[i].text);
+        tokens[i].bytes = source.substr(tokens[i].offset, end - tokens[i].offset);
     }
     return true;
 }
 
-// ---- The rules of --tokens, over clang's tokens -----------------------------
+// ---- Lexemes: the tokens, with what precedes them ----------------------------
 
 struct Lexeme {
     std::string kind;
-    std::string spelling;
-    bool startOfLine = false;  // nothing but blanks and comments before it on its line
-    bool blankBefore = false;  // a blank or a comment between it and the one before
-    bool lineEndAfter = false; // a line end between it and the next
+    std::string spelling;  // splices taken out, but in a raw string after its prefix
+    std::size_t offset = 0;
+    bool startOfLine = false;  // a line end (or the start of the file) since the last token
+    bool blankBefore = false;  // a blank, line end or comment since the last token
 };
 
-std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens) {
-    std::vector<Lexeme> lexemes;
-    bool startOfLine = true, blank = false;
-    for (std::size_t i = 0; i < tokens.size(); i++) {
-        const RawToken &t = tokens[i];
-        const bool whitespace = t.kind == "unknown" && !t.text.empty() &&
-                                t.text.find_first_not_of(" \t\v\f\r\n") == std::string::npos;
-        if (t.kind == "comment" || whitespace || t.text.empty()) {
-            if (whitespace && t.text.find_first_of("\r\n") != std::string::npos) {
-                startOfLine = true;
-                if (!lexemes.empty())
-                    lexemes.back().lineEndAfter = true;
-            }
-            blank = blank || !t.text.empty();
+bool IsStringKind(const std::string &kind) { return kind.find("string_literal") != std::string::npos; }
+
+// A raw string, or what clang makes of an R" with no delimiter: spelled
+// as it is after its prefix.
+bool IsRawSpelling(const std::string &clean, tokens::Dialect dialect) {
+    if (dialect == tokens::Dialect::C)
+        return false;
+    for (const char *prefix : {"R\"", "LR\"", "uR\"", "UR\"", "u8R\""})
+        if (clean.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
+    return false;
+}
+
+std::string SpellingOf(const RawToken &t, tokens::Dialect dialect) {
+    const std::string clean = WithoutSplices(t.bytes);
+    if (!IsRawSpelling(clean, dialect))
+        return clean;
+    // The prefix and opening quote lose their splices, and so does the
+    // suffix after the closing quote of a raw string that has one; what
+    // lies between keeps its bytes.
+    std::size_t quote = 0;
+    for (std::size_t i = 0; i < t.bytes.size();) {
+        if (const std::size_t splice = SpliceLength(t.bytes, i)) {
+            i += splice;
             continue;
         }
-        lexemes.push_back({t.kind, t.text, startOfLine, blank, false});
+        if (t.bytes[i] == '"') {
+            quote = i;
+            break;
+        }
+        i++;
+    }
+    const std::size_t closing = IsStringKind(t.kind) ? t.bytes.rfind('"') : t.bytes.size() - 1;
+    return WithoutSplices(t.bytes.substr(0, quote + 1)) + t.bytes.substr(quote + 1, closing - quote) +
+           WithoutSplices(t.bytes.substr(closing + 1));
+}
+
+std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect dialect) {
+    std::vector<Lexeme> lexemes;
+    bool startOfLine = true, blank = false;
+    for (const RawToken &t : tokens) {
+        const std::string clean = WithoutSplices(t.bytes);
+        const bool whitespace = t.kind == "unknown" && clean.find_first_not_of(std::string(" \t\v\f\r\n\0", 7)) ==
+                                                           std::string::npos;
+        // In this mode clang gives an unterminated block comment as an
+        // unknown token; it is a comment all the same.
+        const bool openComment = t.kind == "unknown" && clean.compare(0, 2, "/*") == 0;
+        if (t.kind == "comment" || whitespace || openComment) {
+            startOfLine = startOfLine || (whitespace && clean.find_first_of("\r\n") != std::string::npos);
+            blank = blank || !clean.empty();
+            continue;
+        }
+        lexemes.push_back({t.kind, SpellingOf(t, dialect), t.offset, startOfLine, blank});
         startOfLine = blank = false;
     }
     return lexemes;
 }
 
-bool IsString(const Lexeme &l) {
-    return l.kind.find("string_literal") != std::string::npos && l.spelling.find('"') != std::string::npos;
+// ---- The rules of --tokens, over the lexemes ---------------------------------
+
+bool StartsDirective(const Lexeme &l) {
+    return l.startOfLine && (l.kind == "hash") && (l.spelling == "#" || l.spelling == "%:");
+}
+
+// Header names: after a directive's # and include, include_next or import,
+// a < on the same line runs to > or to the line end: the source's bytes,
+// splices taken out, taken whole. The lexemes inside go.
+std::vector<Lexeme> WithHeaderNames(const std::vector<Lexeme> &in, const std::string &source) {
+    std::vector<Lexeme> out;
+    for (std::size_t i = 0; i < in.size(); i++) {
+        out.push_back(in[i]);
+        const std::size_t n = out.size();
+        if (!(n >= 3 && out[n - 1].spelling[0] == '<' && StartsDirective(out[n - 3]) && !out[n - 2].startOfLine &&
+              !out[n - 1].startOfLine &&
+              (out[n - 2].spelling == "include" || out[n - 2].spelling == "include_next" ||
+               out[n - 2].spelling == "import")))
+            continue;
+        std::string name;
+        std::size_t at = in[i].offset;
+        for (;;) {
+            if (at == source.size() || IsLineEnd(source[at]))
+                break;
+            if (const std::size_t splice = SpliceLength(source, at)) {
+                at += splice;
+                continue;
+            }
+            name += source[at++];
+            if (name.back() == '>')
+                break;
+        }
+        out.back().kind = "header_name";
+        out.back().spelling = name;
+        while (i + 1 < in.size() && in[i + 1].offset < at)
+            i++;
+    }
+    return out;
 }
 
 struct StringParts {
@@ -161,12 +248,12 @@ char OpenEscapeAtEnd(const std::string &content) {
         const char kind = content[i + 1];
         i += 2;
         if (kind == 'x') {
-            while (i < content.size() && std::isxdigit(static_cast<unsigned char>(content[i])))
+            while (i < content.size() && IsHex(content[i]))
                 i++;
             open = i == content.size() ? 'x' : 0;
-        } else if (kind >= '0' && kind <= '7') {
+        } else if (IsOctal(kind)) {
             int digits = 1;
-            while (digits < 3 && i < content.size() && content[i] >= '0' && content[i] <= '7')
+            while (digits < 3 && i < content.size() && IsOctal(content[i]))
                 i++, digits++;
             open = i == content.size() && digits < 3 ? 'o' : 0;
         }
@@ -174,106 +261,115 @@ char OpenEscapeAtEnd(const std::string &content) {
     return open;
 }
 
-bool ExtendsEscape(char open, char first) {
-    return (open == 'x' && std::isxdigit(static_cast<unsigned char>(first))) ||
-           (open == 'o' && first >= '0' && first <= '7');
+bool ExtendsEscape(char open, char first) { return (open == 'x' && IsHex(first)) || (open == 'o' && IsOctal(first)); }
+
+bool IsJoinable(const Lexeme &l, tokens::Dialect dialect) {
+    return IsStringKind(l.kind) && !IsRawSpelling(l.spelling, dialect);
 }
 
-// Joins runs of string literals of one prefix, none raw, none but the last
-// with a suffix, that no directive's end separates.
-std::vector<Lexeme> JoinStrings(const std::vector<Lexeme> &in, const std::vector<bool> &inDirective) {
-    std::vector<Lexeme> out;
-    std::vector<bool> outDirective;
-    for (std::size_t i = 0; i < in.size(); i++) {
-        Lexeme l = in[i];
-        if (IsString(l) && PartsOf(l.spelling).prefix.find('R') == std::string::npos) {
+// What clang leaves of a string literal that its line end ended: an
+// unknown token spelled as a prefix and a quote, and what followed.
+bool IsUnterminatedString(const Lexeme &l) {
+    if (l.kind != "unknown")
+        return false;
+    for (const char *prefix : {"\"", "L\"", "u\"", "U\"", "u8\""})
+        if (l.spelling.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
+    return false;
+}
+
+struct Rendering {
+    std::string text;
+    bool inDirective = false;
+    bool defining = false;
+    std::size_t directiveTokens = 0;  // written in the directive so far
+    bool lastWasIdentifier = false;
+    bool lineWritten = true;  // the text ends with a line end, or is empty
+};
+
+void WriteToken(Rendering &r, const std::string &spelling, bool glued, bool identifier) {
+    if (!r.lineWritten && !glued)
+        r.text += r.inDirective ? ' ' : '\n';
+    r.text += spelling;
+    r.lineWritten = false;
+    r.lastWasIdentifier = identifier;
+    if (r.inDirective)
+        r.directiveTokens++;
+}
+
+void EndLine(Rendering &r) {
+    if (!r.lineWritten)
+        r.text += '\n';
+    r.lineWritten = true;
+}
+
+std::string Render(const std::vector<Lexeme> &lexemes, tokens::Dialect dialect) {
+    Rendering r;
+    for (std::size_t i = 0; i < lexemes.size(); i++) {
+        const Lexeme &l = lexemes[i];
+        if (l.startOfLine && r.inDirective) {
+            EndLine(r);
+            r.inDirective = false;
+        }
+        if (StartsDirective(l)) {
+            EndLine(r);
+            r.inDirective = true;
+            r.defining = i + 1 < lexemes.size() && lexemes[i + 1].spelling == "define" &&
+                         !lexemes[i + 1].startOfLine;
+            r.directiveTokens = 0;
+        }
+        if (IsJoinable(l, dialect)) {
+            // The run: literals of one prefix, none but the last with a
+            // suffix, none after a line end that ends a directive.
             StringParts run = PartsOf(l.spelling);
             std::string joined = run.content;
-            while (run.suffix.empty() && i + 1 < in.size() && IsString(in[i + 1]) &&
-                   !(inDirective[i] && in[i].lineEndAfter) && inDirective[i] == inDirective[i + 1]) {
-                const StringParts next = PartsOf(in[i + 1].spelling);
-                if (next.prefix != run.prefix)
+            char open = OpenEscapeAtEnd(run.content);
+            bool marked = false;
+            while (run.suffix.empty() && i + 1 < lexemes.size() && !(r.inDirective && lexemes[i + 1].startOfLine)) {
+                const Lexeme &next = lexemes[i + 1];
+                if (IsUnterminatedString(next) && next.spelling.substr(0, next.spelling.find('"')) == run.prefix) {
+                    // It joins nothing: the run's bytes and its own, then
+                    // the mark that says how many are its own.
+                    const std::string content = next.spelling.substr(next.spelling.find('"') + 1);
+                    if (!content.empty() && ExtendsEscape(open, content[0]))
+                        joined += "\"\"";
+                    WriteToken(r, run.prefix + "\"" + joined + content, false, false);
+                    r.text += "\n\n" + std::to_string(content.size()) + "\n";
+                    r.lineWritten = true;
+                    r.inDirective = false;
+                    marked = true;
+                    i++;
                     break;
-                if (!next.content.empty() && ExtendsEscape(OpenEscapeAtEnd(joined), next.content[0]))
-                    joined += "\"\"";
-                joined += next.content;
-                run.suffix = next.suffix;
-                l.lineEndAfter = in[i + 1].lineEndAfter;
+                }
+                if (!IsJoinable(next, dialect))
+                    break;
+                const StringParts more = PartsOf(next.spelling);
+                if (more.prefix != run.prefix)
+                    break;
+                if (!more.content.empty()) {
+                    if (ExtendsEscape(open, more.content[0]))
+                        joined += "\"\"";
+                    open = OpenEscapeAtEnd(more.content);
+                }
+                joined += more.content;
+                run.suffix = more.suffix;
                 i++;
             }
-            l.spelling = run.prefix + "\"" + joined + "\"" + run.suffix;
+            if (!marked)
+                WriteToken(r, run.prefix + "\"" + joined + "\"" + run.suffix, false, false);
+            continue;
         }
-        out.push_back(l);
+        const bool glued = r.inDirective && r.defining && r.directiveTokens == 3 && l.spelling == "(" &&
+                           l.kind == "l_paren" && !l.blankBefore && r.lastWasIdentifier;
+        if (l.spelling == ">>" && l.kind == "greatergreater") {
+            WriteToken(r, ">", false, false);
+            WriteToken(r, ">", false, false);
+            continue;
+        }
+        WriteToken(r, l.spelling, glued, l.kind == "raw_identifier");
     }
-    return out;
-}
-
-bool StartsDirective(const Lexeme &l) { return l.startOfLine && (l.spelling == "#" || l.spelling == "%:"); }
-
-std::string Render(const std::vector<RawToken> &tokens) {
-    std::vector<Lexeme> lexemes = Lexemes(tokens);
-    // Header names: after #include and its kin, from < to > whole, with
-    // the blanks between as they are.
-    std::vector<Lexeme> merged;
-    for (std::size_t i = 0; i < lexemes.size(); i++) {
-        merged.push_back(lexemes[i]);
-        const std::size_t n = merged.size();
-        if (n >= 3 && merged[n - 1].spelling == "<" && StartsDirective(merged[n - 3]) && !merged[n - 3].lineEndAfter &&
-            !merged[n - 2].lineEndAfter &&
-            (merged[n - 2].spelling == "include" || merged[n - 2].spelling == "include_next" ||
-             merged[n - 2].spelling == "import")) {
-            Lexeme &name = merged.back();
-            name.kind = "header_name";
-            std::size_t j = i + 1;
-            while (j < lexemes.size() && !name.lineEndAfter && name.spelling.back() != '>') {
-                name.spelling += std::string(lexemes[j].blankBefore ? " " : "") + lexemes[j].spelling;
-                name.lineEndAfter = lexemes[j].lineEndAfter;
-                j++;
-            }
-            i = j - 1;
-        }
-    }
-    std::vector<bool> inDirective(merged.size());
-    for (std::size_t i = 0, end = 0; i < merged.size(); i++) {
-        if (StartsDirective(merged[i]) && i >= end) {
-            end = i + 1;
-            while (end < merged.size() && !merged[end - 1].lineEndAfter)
-                end++;
-        }
-        inDirective[i] = i < end;
-    }
-    // Re-marked after the joins: which lexemes a directive holds.
-    const std::vector<Lexeme> joined = JoinStrings(merged, inDirective);
-    std::string text;
-    std::size_t directiveEnd = 0, directiveStart = 0;
-    bool defineDirective = false;
-    for (std::size_t i = 0; i < joined.size(); i++) {
-        const Lexeme &l = joined[i];
-        if (i >= directiveEnd && StartsDirective(l)) {
-            directiveStart = i;
-            directiveEnd = i + 1;
-            while (directiveEnd < joined.size() && !joined[directiveEnd - 1].lineEndAfter)
-                directiveEnd++;
-            defineDirective = directiveEnd > i + 1 && joined[i + 1].spelling == "define";
-        }
-        const bool directive = i < directiveEnd;
-        std::vector<std::string> parts{l.spelling};
-        if (l.spelling == ">>")
-            parts = {">", ">"};
-        for (std::size_t p = 0; p < parts.size(); p++) {
-            const bool first = directive && i == directiveStart && p == 0;
-            const bool glued = directive && defineDirective && i == directiveStart + 3 && l.spelling == "(" &&
-                               !l.blankBefore && joined[i - 1].kind == "raw_identifier";
-            if (directive && !first && !glued)
-                text += ' ';
-            text += parts[p];
-            if (!directive)
-                text += '\n';
-        }
-        if (directive && i + 1 == directiveEnd)
-            text += '\n';
-    }
-    return text;
+    EndLine(r);
+    return r.text;
 }
 
 } // namespace
@@ -320,15 +416,23 @@ bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath,
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool ClangTokenText(const std::string &clang, const std::string &path, std::string &text, std::string &error) {
+bool ClangTokenText(const std::string &clang, const std::string &path, tokens::Dialect dialect, std::string &text,
+                    std::string &error) {
+    const std::vector<std::string> language =
+        dialect == tokens::Dialect::C ? std::vector<std::string>{"-x", "c", "-std=c17", "-fno-trigraphs"}
+                                      : std::vector<std::string>{"-x", "c++", "-std=c++20"};
+    std::vector<std::string> argv = {clang, "-cc1", "-dump-raw-tokens", "-w"};
+    argv.insert(argv.end(), language.begin(), language.end());
+    argv.push_back(path);
     std::string out, dump;
-    if (!RunTool({clang, "-cc1", "-dump-raw-tokens", "-std=c++20", "-w", "-x", "c++", path}, "", out, dump)) {
+    if (!RunTool(argv, "", out, dump)) {
         error = "clang failed: " + dump.substr(0, 300);
         return false;
     }
+    const std::string source = ReadWhole(path);
     std::vector<RawToken> tokens;
-    if (!ReadDump(dump, path, ReadWhole(path), tokens, error))
+    if (!ReadDump(dump, path, source, tokens, error))
         return false;
-    text = Render(tokens);
+    text = Render(WithHeaderNames(Lexemes(tokens, dialect), source), dialect);
     return true;
 }

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// An independent lexer for the tests of codeprintsum --tokens: clang's raw
-// lexer (clang -cc1 -dump-raw-tokens), run as a program of its own, and
-// its tokens written out as --tokens writes them, by the rules that
-// --tokens adds to a compiler's lexing (string literals of one prefix
-// joined, >> as > >, directives one to a line, the parenthesis of a
-// function-like macro against its name, header names whole), worked out
-// here from clang's tokens alone.
+// An independent lexer for the tests of --tokens: clang's raw lexer (clang
+// -cc1 -dump-raw-tokens, as C++20, or as C17 without trigraphs), run as a
+// program of its own, and its tokens written out as --tokens writes them,
+// by the rules that --tokens adds to a compiler's lexing (string literals
+// of one prefix joined, >> as > >, directives one a line, the parenthesis
+// of a function-like macro against its name, header names whole), worked
+// out here from clang's tokens alone.
 #ifndef KIT_TESTS_CLANG_TOKENS_H
 #define KIT_TESTS_CLANG_TOKENS_H
+
+#include "dialect.h"
 
 #include <string>
 #include <vector>
@@ -15,10 +17,11 @@
 // The clang found on the path, or "" where there is none.
 std::string FindClang();
 
-// What --tokens should write for the file at `path`, by `clang`. False,
-// with `error` saying why, where clang failed or printed what this cannot
-// read.
-bool ClangTokenText(const std::string &clang, const std::string &path, std::string &text, std::string &error);
+// What --tokens should write for the file at `path`, read in `dialect`, by
+// `clang`. False, with `error` saying why, where clang failed or printed
+// what this cannot read.
+bool ClangTokenText(const std::string &clang, const std::string &path, tokens::Dialect dialect, std::string &text,
+                    std::string &error);
 
 // Runs a tool of this machine, found on the path, on this machine's own
 // processor (never through an emulator), its standard input from

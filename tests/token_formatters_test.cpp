@@ -33,7 +33,7 @@ bool OnPath(const std::string &tool) {
 std::string ClangText(const Folder &folder, const std::string &text) {
     folder.Write("input.cpp", text);
     std::string clangText, error;
-    EXPECT_TRUE(ClangTokenText(FindClang(), folder.path() + "/input.cpp", clangText, error)) << error;
+    EXPECT_TRUE(ClangTokenText(FindClang(), folder.path() + "/input.cpp", tokens::Dialect::Cxx, clangText, error)) << error;
     return clangText;
 }
 

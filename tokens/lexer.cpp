@@ -30,6 +30,14 @@ struct Window {
     std::uint64_t heldOffset;
 };
 
+// The splice that the backslash at `at` begins. What was carried and held
+// was read as splices were taken out: it is never read so again.
+SpliceAt SpliceOf(const Window &w, const unsigned char *at, SpliceContext context) {
+    if (at < w.mapped)
+        return {SpliceAt::None, 0};
+    return SpliceAtBackslash(at, w.end, w.final, context);
+}
+
 std::uint64_t OffsetAt(const Window &w, const unsigned char *at) {
     if (at >= w.mapped)
         return w.mappedOffset + static_cast<std::uint64_t>(at - w.mapped);
@@ -47,7 +55,7 @@ struct Char {
 
 Char PeekPastBackslash(const Window &w, const unsigned char *at, SpliceContext context) {
     for (;;) {
-        const SpliceAt splice = SpliceAtBackslash(at, w.end, w.final, context);
+        const SpliceAt splice = SpliceOf(w, at, context);
         if (splice.verdict == SpliceAt::Undecided)
             return {kMore, at, at};
         if (splice.verdict == SpliceAt::None)
@@ -135,7 +143,7 @@ void PutSpan(Run &r, TokenPart part, const unsigned char *from, const unsigned c
             static_cast<const unsigned char *>(std::memchr(search, '\\', static_cast<std::size_t>(to - search)));
         if (backslash == nullptr)
             break;
-        const SpliceAt splice = SpliceAtBackslash(backslash, r.w.end, r.w.final, SpliceContext::Code);
+        const SpliceAt splice = SpliceOf(r.w, backslash, SpliceContext::Code);
         if (splice.verdict != SpliceAt::Splice) {
             search = backslash + 1;
             continue;
@@ -343,7 +351,22 @@ Step ContinueWord(Run &r, const unsigned char *p, std::uint16_t part, Segment se
 
 // ---- Numbers ------------------------------------------------------------
 
-bool TakesSign(unsigned char last) { return last == 'e' || last == 'E' || last == 'p' || last == 'P'; }
+// Whether a sign after `last` goes on with a pp-number: after e or E, and
+// after p or P, which in C++ only a hexadecimal one takes, as clang reads
+// it.
+bool TakesSign(unsigned char last, bool hexadecimal, Dialect dialect) {
+    if (last == 'e' || last == 'E')
+        return true;
+    return (last == 'p' || last == 'P') && (hexadecimal || dialect == Dialect::C);
+}
+
+// Whether a pp-number that starts at `start` is hexadecimal: 0x or 0X.
+bool IsHexadecimal(const Window &w, const unsigned char *start) {
+    if (*start != '0')
+        return false;
+    const int x = Peek(w, start + 1).c;
+    return x == 'x' || x == 'X';
+}
 
 struct NumberScan {
     const unsigned char *end;
@@ -355,7 +378,8 @@ struct NumberScan {
 // The rest of a pp-number from `q`: its bytes, a sign after e, E, p or P,
 // C++'s digit separators, universal character names. After a sign, a
 // separator or a character name, no sign may follow at once.
-NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char last, Dialect dialect) {
+NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char last, bool hexadecimal,
+                          Dialect dialect) {
     bool spliced = false;
     for (;;) {
         const unsigned char *const run = q;
@@ -373,7 +397,7 @@ NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char
             q = ch.next;
             continue;
         }
-        if ((ch.c == '+' || ch.c == '-') && TakesSign(last)) {
+        if ((ch.c == '+' || ch.c == '-') && TakesSign(last, hexadecimal, dialect)) {
             spliced = spliced || afterSplice;
             last = 0;
             q = ch.next;
@@ -407,7 +431,8 @@ NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char
 
 // A pp-number whose first chars span [start, q).
 Step TakeNumber(Run &r, const unsigned char *start, const unsigned char *q, bool spliced) {
-    const NumberScan number = ScanNumberRest(r.w, q, 0, r.lx.dialect);
+    const bool hexadecimal = IsHexadecimal(r.w, start);
+    const NumberScan number = ScanNumberRest(r.w, q, 0, hexadecimal, r.lx.dialect);
     spliced = spliced || number.spliced;
     if (number.ranOut && (spliced ? CharsBetween(r.w, start, number.end)
                                   : static_cast<std::size_t>(number.end - start)) <= kLongestHeldToken)
@@ -417,6 +442,7 @@ Step TakeNumber(Run &r, const unsigned char *start, const unsigned char *q, bool
         PutSpan(r, part, start, number.end, spliced);
         r.lx.kind = TokenKind::Number;
         r.lx.numberLast = number.last;
+        r.lx.numberHexadecimal = hexadecimal;
         r.lx.mode = LexMode::Number;
         return {number.end, true};
     }
@@ -426,7 +452,7 @@ Step TakeNumber(Run &r, const unsigned char *start, const unsigned char *q, bool
 }
 
 Step ContinueNumber(Run &r, const unsigned char *p) {
-    const NumberScan number = ScanNumberRest(r.w, p, r.lx.numberLast, r.lx.dialect);
+    const NumberScan number = ScanNumberRest(r.w, p, r.lx.numberLast, r.lx.numberHexadecimal, r.lx.dialect);
     if (number.ranOut) {
         if (number.end != p)
             PutSpan(r, PartOf(TokenKind::Number, Segment::Spelling, p, number.end, 0), p, number.end, number.spliced);

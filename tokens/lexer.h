@@ -8,7 +8,8 @@
 //  - comments and blanks (NUL among them) separate tokens, and so do line
 //    ends (LF, CR or CRLF), which a token's place tells;
 //  - identifiers (with $, universal character names, and every byte above
-//    0x7F), pp-numbers (1.e+5, 0x1P-3, C++'s 1'000), literals with their
+//    0x7F), pp-numbers (1.e+5, 0x1P-3, C++'s 1'000; in C++, a sign after p
+//    only in a hexadecimal one, as clang reads it), literals with their
 //    prefixes and C++'s suffixes, raw strings, header names after
 //    #include, #include_next and #import, and punctuators, the longest
 //    first (a++b is a ++ b), digraphs as they are spelled and <:: as C++
@@ -80,6 +81,7 @@ struct Lexer {
     BodyEscape escape = BodyEscape::None;
     bool bodyEmpty = false;           // a character literal's, so far: '' takes no suffix
     unsigned char numberLast = 0;     // the last byte of a pp-number, where it may take a sign
+    bool numberHexadecimal = false;
     bool rawClosing = false;          // a ) read in a raw string's body, and rawMatched delimiter bytes after it
     std::uint8_t rawMatched = 0;
     std::uint8_t delimiterLength = 0;
