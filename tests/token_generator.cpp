@@ -255,6 +255,27 @@ std::string Segment(Gen &g, bool last) {
     return text;
 }
 
+// clang reads a character beyond ASCII in an identifier or a number
+// from the bytes as they stand, before splices are taken out: for it, a
+// splice right before one ends the token, where the standard and GCC go
+// on with it. No splice here comes right before one.
+std::string WithNoSpliceBeforeUtf8(std::string text) {
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\\')
+            continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && std::strchr(" \t\v\f", text[j]) != nullptr && text[j] != '\0')
+            j++;
+        if (j == text.size() || (text[j] != '\n' && text[j] != '\r'))
+            continue;
+        if (j + 1 < text.size() && (text[j + 1] == '\n' || text[j + 1] == '\r') && text[j + 1] != text[j])
+            j++;
+        if (j + 1 < text.size() && static_cast<unsigned char>(text[j + 1]) >= 0x80)
+            text.insert(j + 1, " ");
+    }
+    return text;
+}
+
 } // namespace
 
 std::string GenerateTokenText(std::mt19937 &random, tokens::Dialect dialect, int segments) {
@@ -264,5 +285,5 @@ std::string GenerateTokenText(std::mt19937 &random, tokens::Dialect dialect, int
         text += "#define FIRST 1" + LineEnd(g);
     for (int i = 0; i < segments; i++)
         text += Segment(g, i + 1 == segments) + LineEnd(g);
-    return text;
+    return WithNoSpliceBeforeUtf8(text);
 }
