@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the token lexer of codeprintsum --tokens. Whatever the
+// Fuzz target: the token lexer and the text of --tokens. Whatever the
 // bytes, nothing crashes or hangs, and:
 //  - the text for each piece fits TokenTextCapacity, in a buffer of
 //    exactly that size, which the address sanitizer guards;
 //  - the text is the same whether the input comes whole or cut into
-//    pieces where its first bytes say, down to a byte at a time.
+//    pieces where its first byte says, down to a byte at a time;
+//  - every token that the lexer hands out, lexed alone, is that one token
+//    again, of the same kind: a token that took in a byte that is not its
+//    own, or that lost one, lexes otherwise.
+// The first byte's low bit chooses the dialect, C++ or C.
 #include "token_lexer_fuzz.h"
 
 #include "token_text.h"
@@ -25,8 +29,8 @@ using namespace tokens;
 
 // Each piece copied into a buffer of its own size, so that a read past it
 // is caught.
-std::string Lex(const std::uint8_t *data, std::size_t size, std::size_t piece) {
-    TokenText lexer = StartTokenText(Dialect::Cxx);
+std::string Text(const std::uint8_t *data, std::size_t size, std::size_t piece, Dialect dialect) {
+    TokenText lexer = StartTokenText(dialect);
     std::string text;
     for (std::size_t at = 0; at < size; at += piece) {
         const std::size_t n = size - at < piece ? size - at : piece;
@@ -45,15 +49,51 @@ std::string Lex(const std::uint8_t *data, std::size_t size, std::size_t piece) {
     return text;
 }
 
+struct Token {
+    TokenKind kind;
+    std::string spelling;
+};
+
+void Collect(void *context, const TokenPart *parts, std::size_t n) {
+    auto &tokens = *static_cast<std::vector<Token> *>(context);
+    for (const TokenPart *part = parts; part != parts + n; part++) {
+        if ((part->flags & kBegins) != 0)
+            tokens.push_back({part->kind, ""});
+        tokens.back().spelling.append(reinterpret_cast<const char *>(part->bytes), part->length);
+    }
+}
+
+std::vector<Token> TokensOf(const std::string &text, Dialect dialect) {
+    Lexer lexer = StartLexing(dialect);
+    std::vector<Token> tokens;
+    LexPiece(lexer, reinterpret_cast<const unsigned char *>(text.data()), text.size(), Collect, &tokens);
+    FinishLexing(lexer, Collect, &tokens);
+    return tokens;
+}
+
+// Each token, lexed alone after a blank (which keeps a byte-order mark a
+// word's, and a directive's # first on its line), is itself. A header name
+// is one only after #include.
+void ExpectEachTokenAlone(const std::string &text, Dialect dialect) {
+    for (const Token &token : TokensOf(text, dialect)) {
+        if (token.kind == TokenKind::HeaderName)
+            continue;
+        const std::vector<Token> alone = TokensOf(" " + token.spelling, dialect);
+        if (alone.size() != 1 || alone[0].spelling != token.spelling || alone[0].kind != token.kind)
+            Broken("a token that is another alone", text.size());
+    }
+}
+
 } // namespace
 
-// The first byte chooses the size of the pieces that the rest is cut into.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)
         return 0;
-    const std::size_t piece = 1 + data[0] % 17;
-    const std::string whole = Lex(data + 1, size - 1, size);
-    if (Lex(data + 1, size - 1, piece) != whole)
+    const std::size_t piece = 1 + (data[0] >> 1) % 17;
+    const Dialect dialect = (data[0] & 1) != 0 ? Dialect::C : Dialect::Cxx;
+    const std::string whole = Text(data + 1, size - 1, size, dialect);
+    if (Text(data + 1, size - 1, piece, dialect) != whole)
         Broken("another text for the input in pieces", size);
+    ExpectEachTokenAlone(std::string(reinterpret_cast<const char *>(data + 1), size - 1), dialect);
     return 0;
 }

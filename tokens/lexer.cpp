@@ -894,8 +894,9 @@ constexpr StartTable BuildStartTable() {
 }
 
 constexpr StartTable kStarts = BuildStartTable();
-static_assert(kStarts.of['$'] == Start::Word && kStarts.of[0x80] == Start::Word && kStarts.of['@'] == Start::Stray &&
-                  kStarts.of['\0'] == Start::Space && kStarts.of[':'] == Start::Punctuator,
+constexpr Start StartOf(unsigned char c) { return kStarts.of[c]; }
+static_assert(StartOf('$') == Start::Word && StartOf(0x80) == Start::Word && StartOf('@') == Start::Stray &&
+                  StartOf('\0') == Start::Space && StartOf(':') == Start::Punctuator,
               "what bytes begin");
 
 Step TakeSpace(Run &r, const unsigned char *p) {
@@ -931,7 +932,7 @@ Step LexBetween(Run &r, const unsigned char *p) {
         }
         lx.lookedForMark = true;
     }
-    switch (kStarts.of[*p]) {
+    switch (StartOf(*p)) {
     case Start::Space: return TakeSpace(r, p);
     case Start::Word: return TakeWord(r, p, p + 1, false);
     case Start::Digit: return TakeNumber(r, p, p + 1, false);
