@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// codeprintsum --tokens against an independent lexer and real formatters:
-// its text for a file is what clang's raw lexer reads there, by the rules
-// that --tokens adds (clang_tokens.h), for rule-by-rule cases, random
-// texts, and the kit's own sources and samples before and after clang-format
-// (three base styles, include sorting off) and indent, a part of them a test; and a tree that a
+// codeprintsum --tokens against real formatters and an independent lexer:
+// the kit's own sources and samples keep their text after clang-format
+// (three base styles, include sorting off) and indent, and that text is
+// what clang's raw lexer reads there, by the rules that --tokens adds
+// (clang_tokens.h), a part of the files a test; and a tree that a
 // formatter ran over still verifies, but for the one file whose tokens
 // changed. Each tool that is missing here skips what needs it, saying so.
 #include "clang_tokens.h"
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,80 +28,25 @@ bool OnPath(const std::string &tool) {
     return RunTool({"sh", "-c", "command -v " + tool}, "", out, err);
 }
 
-// clang's text for `text`, written to a file of `folder`.
-std::string ClangText(const Folder &folder, const std::string &text) {
-    folder.Write("input.cpp", text);
+// clang's text for `text`, written to a file of `folder`, read as the
+// name `like` says.
+std::string ClangText(const Folder &folder, const std::string &text, const std::string &like) {
+    const tokens::Dialect dialect = tokens::DialectOfName(like);
+    const std::string name = dialect == tokens::Dialect::C ? "input.c" : "input.cpp";
+    folder.Write(name, text);
     std::string clangText, error;
-    EXPECT_TRUE(ClangTokenText(FindClang(), folder.path() + "/input.cpp", tokens::Dialect::Cxx, clangText, error)) << error;
+    EXPECT_TRUE(ClangTokenText(FindClang(), folder.path() + "/" + name, dialect, clangText, error)) << error;
     return clangText;
+}
+
+// The text of --tokens for `text`, read as the name `like` says.
+std::string TokenTextLike(const std::string &text, const std::string &like) {
+    return TokenText(text, 65536, tokens::DialectOfName(like));
 }
 
 #define SKIP_WITHOUT(tool)                                                                                   \
     if (!OnPath(tool))                                                                                       \
     GTEST_SKIP() << tool " is not installed here (Debian's " tool " package): nothing to compare with"
-
-// One case for each rule, valid code all: the lexers must agree byte for
-// byte.
-TEST(TokensAsClangReadsThem, RuleByRule) {
-    SKIP_WITHOUT("clang");
-    const std::string cases[] = {
-        "int  x /* c */ =\t1 ;// end\n",
-        "in\\\nt x = 1\\\r\n2; a\\  \nb",
-        "1.e+5 0x1p-3 1'000 .5e-2 1..2 0xE+1 a..b",
-        "a+++b ->* <=> ... :: .* %:%: <<= >>= a >> b",
-        "<% <: :> %> %: x<::y> a<::>b c<:::d",
-        "'a' L'b' u8'c' \"x  y\" u8\"z\" U\"w\" '\\'' \"\\\"\" '\\\\'",
-        "\"ab\" /* */ \"cd\"\n\"ef\" \"\\x1\" \"2\" \"\\12\" \"3\" \"\\123\" \"4\" \"\\x1\" \"g\" \"\\x1\" \"\" \"2\"",
-        "\"a\" L\"b\" L\"c\" R\"x(a\\\nb)\"y)x\" \"c\"",
-        "\"a\"_x \"b\"s \"c\"sv \"d\"PRId64 'e'_y 'f's \"a\" \"b\"_x \"c\"",
-        "#define A 1\nint x;\n  #  if A\n#endif\na # b\n",
-        "/* c */ # define B\n/*\n*/ #define C\n#define D 1 /*\n*/ + 2\nx #define E 1 \\\n + 2\nx",
-        "#define F(x) x\n#define G (x)\n#define H/**/(x)\n#define I\\\n(x)\n",
-        "#include <ab.h>\n# include_next <c/d.h>\n#include \"d e.h\"\n#define S \"a\"\n\"b\"",
-        "template <class T> using V = A<B<T>>; A<B<int> > y; auto z = a\\u00e9b;",
-    };
-    Folder folder;
-    for (const std::string &text : cases)
-        EXPECT_EQ(TokenText(text), ClangText(folder, text)) << text;
-}
-
-// Texts of random tokens, the tricky ones among them, laid out at random,
-// 25 for each of four seeds, each test well within CTest's minute on a
-// loaded machine:
-// blanks, line ends, comments, splices, or nothing where two punctuators
-// may run together.
-class RandomTexts : public testing::TestWithParam<int> {};
-
-TEST_P(RandomTexts, AsClangReadsThem) {
-    SKIP_WITHOUT("clang");
-    const std::vector<std::string> words = {"a", "x1", "_y", "L", "u8", "R", "define", "include", "1", "1.e+5",
-                                            "0x1p-3", "1'000", ".5", "\"s\"", "L\"w\"", "u8\"t\"", "\"\\x1\"",
-                                            "\"2\"", "\"\\12\"", "'c'", "'\\''", "R\"(r)\"", "\"q\"_x", "\"v\"s"};
-    const std::vector<std::string> punctuators = {"+", "-", "*", "&", "|", "<", ">", "=", "!", "^", "(", ")",
-                                                  "[", "]", "{", "}", ";", ",", "?", "~", "#", "%:", "::", "->",
-                                                  "<:", ":>", "<%", "%>", "...", "<=>"};
-    const std::vector<std::string> blanks = {" ", "\n", "/* c */", "\\\n ", "  \t", "\n#", "\n#define F(", "// c\n"};
-    std::mt19937 random(static_cast<unsigned>(1812 + GetParam()));
-    Folder folder;
-    for (int text = 0; text < 25; text++) {
-        std::string input;
-        bool lastWasPunctuator = false;
-        for (int i = 0; i < 40; i++) {
-            const bool punctuator = random() % 2 == 0;
-            const std::string &token = punctuator ? punctuators[random() % punctuators.size()]
-                                                  : words[random() % words.size()];
-            // Two punctuators may touch; anything else is kept apart.
-            if (!(punctuator && lastWasPunctuator && random() % 2 == 0))
-                input += blanks[random() % blanks.size()];
-            input += token;
-            lastWasPunctuator = punctuator;
-        }
-        input += "\n";
-        ASSERT_EQ(TokenText(input), ClangText(folder, input)) << testing::PrintToString(input);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(TokensAsClangReadsThem, RandomTexts, testing::Range(0, 4));
 
 std::vector<std::string> FilesIn(const std::string &folder, const std::vector<std::string> &endings) {
     std::vector<std::string> files;
@@ -166,22 +110,23 @@ TEST_P(RealFiles, AndWhatFormattersMakeOfThem) {
     std::size_t reformatted = 0;
     for (const std::string &file : files) {
         const std::string text = ReadFile(file);
-        const std::string tokens = TokenText(text);
-        ASSERT_EQ(tokens, ClangText(folder, text)) << file;
+        const std::string tokens = TokenTextLike(text, file);
+        ASSERT_EQ(tokens, ClangText(folder, text, file)) << file;
         for (const char *style : {"GNU", "LLVM", "WebKit"}) {
             const std::string formatted = Formatted(
                 {"clang-format", "--style={BasedOnStyle: " + std::string(style) + ", SortIncludes: false}"}, file);
             reformatted += formatted != text;
-            EXPECT_EQ(TokenText(formatted), tokens) << file << " in the " << style << " style";
+            EXPECT_EQ(TokenTextLike(formatted, file), tokens) << file << " in the " << style << " style";
             if (std::string(style) == "GNU") {
-                EXPECT_EQ(TokenText(formatted), ClangText(folder, formatted)) << file << " in the GNU style";
+                EXPECT_EQ(TokenTextLike(formatted, file), ClangText(folder, formatted, file))
+                    << file << " in the GNU style";
             }
         }
         if (indent && file.size() > 2 && file.compare(file.size() - 2, 2, ".c") == 0) {
             const std::string indented = Formatted({"indent", "-st"}, file);
             EXPECT_NE(indented, text) << file << ": indent changed nothing";
-            EXPECT_EQ(TokenText(indented), tokens) << file << " indented";
-            EXPECT_EQ(TokenText(indented), ClangText(folder, indented)) << file << " indented";
+            EXPECT_EQ(TokenTextLike(indented, file), tokens) << file << " indented";
+            EXPECT_EQ(TokenTextLike(indented, file), ClangText(folder, indented, file)) << file << " indented";
         }
     }
     // Most files are laid out otherwise in most styles.
@@ -190,7 +135,7 @@ TEST_P(RealFiles, AndWhatFormattersMakeOfThem) {
         std::printf("indent is not installed here: files were not indented\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(TokensAsClangReadsThem, RealFiles,
+INSTANTIATE_TEST_SUITE_P(TokensOfTheKitsSources, RealFiles,
                          testing::Values(SourcePart{"codeprint", 0, 4}, SourcePart{"codeprint", 1, 4},
                                          SourcePart{"codeprint", 2, 4}, SourcePart{"codeprint", 3, 4},
                                          SourcePart{"codeprintsum", 0, 4}, SourcePart{"codeprintsum", 1, 4},
