@@ -60,6 +60,13 @@ void PrintCheck(CheckRun &run, Job &job) {
         return;
     }
     const bool silent = run.verbosity == Verbosity::Status;
+    if (job.isStdin) {
+        run.counts.unreadable++;
+        Complain(run.output, QuoteForMessage(job.name) + ": is standard input, which holds the list");
+        if (!silent)
+            PrintOutcome(run.output, job.name, "FAILED open or read");
+        return;
+    }
     if (job.error != 0) {
         if (run.ignoreMissing && job.error == ENOENT)
             return;
@@ -136,6 +143,7 @@ void TakeLine(CheckRun &run, const std::string &line, std::uint64_t number, bool
     job.note = std::move(parsed.hex);
     job.kind = parsed.tagged ? parsed.kind : run.untaggedKind;
     job.dialect = DialectFor(run.options, job.name);
+    job.namedOnStdin = listIsStdin;
     AddJob(run.jobs.scheduler, std::move(job));
 }
 

@@ -41,6 +41,9 @@ struct LaneWorker {
     // The file system last met, and whether it keeps sizes exact.
     dev_t lastDevice = 0;
     bool lastDeviceExact = false;
+    // Standard input, which a name read from it must not name.
+    bool stdinKnown = false;
+    struct stat stdinStatus {};
 };
 
 // Reads until `size` bytes are in or the file ends: a read may give less
@@ -136,6 +139,12 @@ bool ReadsAStream(LaneWorker &f, Job &job) {
         return true;
     if (stat(job.name.c_str(), &status) != 0)
         return false;
+    // Read, it would take the names after its own, or the list's lines.
+    if (job.namedOnStdin && f.stdinKnown && status.st_dev == f.stdinStatus.st_dev &&
+        status.st_ino == f.stdinStatus.st_ino) {
+        job.isStdin = true;
+        return false;
+    }
     if (!S_ISREG(status.st_mode))
         return true;
     if (SizesAreExact(f, job.name.c_str(), status.st_dev))
@@ -148,6 +157,8 @@ bool HasFreeLane(const LaneWorker &f) { return codeprint::FreeMd5Lane(f.lanes) >
 bool AnyInLanes(const LaneWorker &f) { return codeprint::AnyMd5LaneInUse(f.lanes); }
 
 Started StartFingerprint(LaneWorker &f, Job &job, std::uint64_t ticket, bool othersWait, bool stream) {
+    if (job.isStdin)
+        return Started::Done;
     const int fd = OpenNamedFile(job.name);
     if (fd < 0) {
         job.error = errno;
@@ -219,6 +230,7 @@ JobWorker NewLaneWorker(LaneDescriptors &descriptors) {
     worker.state = {f, [](void *state) { delete static_cast<LaneWorker *>(state); }};
     codeprint::StartMd5Lanes(f->lanes);
     f->descriptors = &descriptors;
+    f->stdinKnown = fstat(STDIN_FILENO, &f->stdinStatus) == 0;
     worker.readsAStream = [f](Job &job) { return ReadsAStream(*f, job); };
     worker.hasRoom = [f] { return HasFreeLane(*f); };
     worker.holdsJobs = [f] { return AnyInLanes(*f); };

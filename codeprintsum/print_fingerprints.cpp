@@ -24,6 +24,10 @@ void PrintFingerprint(FingerprintRun &run, Job &job) {
     if (!job.fingerprint) {
         Complain(run.output, job.note);
         run.everyFileFingerprinted = false;
+    } else if (job.isStdin) {
+        Complain(run.output, "when reading file names from standard input, no file name of " + QuoteAlways(job.name) +
+                                 " allowed: it is standard input");
+        run.everyFileFingerprinted = false;
     } else if (job.error != 0) {
         Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));
         run.everyFileFingerprinted = false;
@@ -47,6 +51,7 @@ bool PrintFingerprints(const Options &options, char **argv, int argc, LineOutput
         Job job;
         if (next == NextName::Name) {
             job.dialect = DialectFor(options, name);
+            job.namedOnStdin = names.from == "-";
             job.name = std::move(name);
             job.kind = options.style.kind;
         } else {

@@ -37,6 +37,7 @@ struct Job {
     std::string name;          // the file; "-" is standard input
     FingerprintKind kind = FingerprintKind::Codeprint;
     tokens::Dialect dialect = tokens::Dialect::Cxx;  // how --tokens reads it
+    bool namedOnStdin = false; // standard input holds the names or the list
     bool fingerprint = true;   // false: nothing to do but print
     std::string note;          // what the printer needs besides: an
                                // expected digest, or what to say
@@ -44,6 +45,7 @@ struct Job {
     long long exactSize = -1;  // the size, where no read is needed to find
                                // the end (lane_worker.h)
     int error = 0;             // 0, or why the file could not be read
+    bool isStdin = false;      // named on standard input, it is standard input: not read
     unsigned char digest[16] = {};
 };
 

@@ -260,6 +260,44 @@ TEST(Codeprintsum, AFileThatFailsPartWayAmongOthers) {
     }
 }
 
+// A name that opens standard input, however it is spelled, is refused
+// like - where standard input holds the names or the list, whether it is
+// a pipe or a file: read, it would take the names or lines after it. The
+// others go on.
+TEST(Codeprintsum, StandardInputNamedInItsOwnList) {
+    const Folder folder;
+    folder.Write("a.c", "a b");
+    const std::string ab = "0cc9cd4dd26c5137b675a0d819cb9ab0";
+    std::string names, lines;
+    for (int i = 0; i < 2000; i++)
+        names += "a.c\0"s + (i == 1000 ? "/dev/stdin\0/proc/self/fd/0\0"s : ""s);
+    for (int i = 0; i < 2000; i++)
+        lines += ab + "  a.c\n";
+    folder.Write("names", names);
+    const std::string refused = ": when reading file names from standard input, no file name of ";
+    const std::string expectedErr = kName + refused + "'/dev/stdin' allowed: it is standard input\n" + kName +
+                                    refused + "'/proc/self/fd/0' allowed: it is standard input\n";
+    const Outcome fromPipe = Codeprintsum(folder, {"--files0-from=-"}, names);
+    EXPECT_EQ(fromPipe.status, 1);
+    EXPECT_EQ(fromPipe.out, lines);
+    EXPECT_EQ(fromPipe.err, expectedErr);
+    Invocation fromFile = CodeprintsumIn(folder, {"--files0-from=-"});
+    fromFile.stdinPath = folder.path() + "/names";
+    const Outcome run = RunProgram(fromFile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, lines);
+    EXPECT_EQ(run.err, expectedErr);
+    // Named as an operand, standard input is read as one.
+    EXPECT_EQ(Codeprintsum(folder, {"/dev/stdin"}, "a b").out, ab + "  /dev/stdin\n");
+
+    const Outcome checked =
+        Codeprintsum(folder, {"-c"}, ab + "  a.c\n" + ab + "  /dev/stdin\n" + ab + "  a.c\n");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "a.c: OK\n/dev/stdin: FAILED open or read\na.c: OK\n");
+    EXPECT_EQ(checked.err, kName + ": /dev/stdin: is standard input, which holds the list\n" + kName +
+                               ": WARNING: 1 listed file could not be read\n");
+}
+
 // The NUL-separated names of a file, or of standard input, one run for a
 // tree of any size and any names; what names no file is refused in its
 // place, and the run goes on.
