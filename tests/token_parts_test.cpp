@@ -20,7 +20,7 @@ using tokens::TokenPart;
 struct Token {
     TokenKind kind;
     std::string spelling;  // its parts' bytes, one after another
-    std::uint8_t place;
+    tokens::Place place;
     std::uint64_t offset;
     std::size_t parts;
     tokens::Prefix prefix;
@@ -107,7 +107,7 @@ TEST(TokenParts, TellWhatPrecedesEachToken) {
     using tokens::kDirectiveStart;
     using tokens::kLineStart;
     const std::vector<Token> t = TokensOf("a b/**/c\nd\re\r\nf/*\n*/g\\\nh #x\n # y\n/* c */%:z");
-    const std::vector<std::uint8_t> places = {
+    const std::vector<tokens::Place> places = {
         kLineStart,                                    // a
         kBlankBefore,                                  // b
         kBlankBefore,                                  // c

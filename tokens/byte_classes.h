@@ -23,6 +23,7 @@ enum ByteClass : std::uint16_t {
     Delimiter = 1 << 11,    // what a raw string's delimiter may hold: printable ASCII but space ( ) \ $ @ `
     StringStop = 1 << 12,   // ends a run of a string literal's plain bytes: " \ and line ends
     CharStop = 1 << 13,     // the same for a character literal: ' \ and line ends
+    LineCommentStop = 1 << 14,  // ends a run of a line comment's bytes: \ and line ends
 };
 
 constexpr std::uint16_t ClassesOfByte(int c) {
@@ -58,6 +59,8 @@ constexpr std::uint16_t ClassesOfByte(int c) {
         classes |= StringStop;
     if (c == '\'' || c == '\\')
         classes |= CharStop;
+    if (c == '\\' || c == '\n' || c == '\r')
+        classes |= LineCommentStop;
     return classes;
 }
 

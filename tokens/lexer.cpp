@@ -2,6 +2,7 @@
 #include "lexer.h"
 
 #include "punctuators.h"
+#include "spans.h"
 
 #include <cassert>
 #include <cstring>
@@ -9,6 +10,11 @@
 
 namespace tokens {
 namespace {
+
+// The paths that every token takes are inlined into the loop that lexes
+// a piece; what backslashes need is kept out of it.
+#define TOKENS_HOT inline __attribute__((always_inline))
+#define TOKENS_COLD __attribute__((noinline))
 
 // The window ends before the next char is known.
 constexpr int kMore = -2;
@@ -38,7 +44,7 @@ SpliceAt SpliceOf(const Window &w, const unsigned char *at, SpliceContext contex
     return SpliceAtBackslash(at, w.end, w.final, context);
 }
 
-std::uint64_t OffsetAt(const Window &w, const unsigned char *at) {
+TOKENS_HOT std::uint64_t OffsetAt(const Window &w, const unsigned char *at) {
     if (at >= w.mapped)
         return w.mappedOffset + static_cast<std::uint64_t>(at - w.mapped);
     if (at < w.carriedEnd)
@@ -53,7 +59,7 @@ struct Char {
     const unsigned char *next;  // past it
 };
 
-Char PeekPastBackslash(const Window &w, const unsigned char *at, SpliceContext context) {
+TOKENS_COLD Char PeekPastBackslash(const Window &w, const unsigned char *at, SpliceContext context) {
     for (;;) {
         const SpliceAt splice = SpliceOf(w, at, context);
         if (splice.verdict == SpliceAt::Undecided)
@@ -69,7 +75,7 @@ Char PeekPastBackslash(const Window &w, const unsigned char *at, SpliceContext c
 }
 
 // The char at `at`: a plain byte, or what a backslash leaves.
-inline Char Peek(const Window &w, const unsigned char *at, SpliceContext context = SpliceContext::Code) {
+TOKENS_HOT Char Peek(const Window &w, const unsigned char *at, SpliceContext context = SpliceContext::Code) {
     if (at == w.end)
         return {w.final ? kEndOfText : kMore, at, at};
     if (*at != '\\')
@@ -89,13 +95,13 @@ struct Run {
     Window w{};
 };
 
-void FlushParts(Run &r) {
+TOKENS_COLD void FlushParts(Run &r) {
     if (r.count != 0)
         r.sink(r.context, r.parts, r.count);
     r.count = 0;
 }
 
-void PutPart(Run &r, const TokenPart &part) {
+TOKENS_HOT void PutPart(Run &r, const TokenPart &part) {
     r.parts[r.count++] = part;
     if (r.count == kPartsPerBatch)
         FlushParts(r);
@@ -108,23 +114,32 @@ struct Step {
 };
 
 // ---- Parts --------------------------------------------------------------
+//
+// A part is filled in where it is to go, field by field, and put there
+// with its bytes: made elsewhere and copied, it would be read whole while
+// its fields were still on their way to memory, which costs a processor
+// a stall for each part.
 
-TokenPart PartOf(TokenKind kind, Segment segment, const unsigned char *from, const unsigned char *to,
-                 std::uint8_t flags) {
-    TokenPart part{};
-    part.bytes = from;
-    part.length = static_cast<std::uint32_t>(to - from);
+// The next part's slot, filled in but for its bytes.
+TOKENS_HOT TokenPart &NewPart(Run &r, TokenKind kind, Segment segment, PartFlags flags) {
+    TokenPart &part = r.parts[r.count];
     part.kind = kind;
     part.segment = segment;
     part.flags = flags;
+    part.place = 0;
+    part.punctuator = -1;
+    part.directive = DirectiveName::None;
+    part.prefix = Prefix::None;
+    part.escape = OpenEscape::None;
+    part.offset = 0;
     return part;
 }
 
 // The first part of a token that begins at `at`: what precedes it, where
 // it is. A token ends what a directive's first tokens make of the next one
-// (BeginDirective and the name of one say otherwise).
-TokenPart BeginToken(Run &r, TokenKind kind, Segment segment, const unsigned char *at) {
-    TokenPart part = PartOf(kind, segment, at, at, kBegins);
+// (TakePunctuator and TakeWord say otherwise for a directive's # and name).
+TOKENS_HOT TokenPart &BeginToken(Run &r, TokenKind kind, Segment segment, const unsigned char *at) {
+    TokenPart &part = NewPart(r, kind, segment, kBegins);
     part.place = r.lx.place;
     part.offset = OffsetAt(r.w, at);
     r.lx.place = 0;
@@ -132,13 +147,12 @@ TokenPart BeginToken(Run &r, TokenKind kind, Segment segment, const unsigned cha
     return part;
 }
 
-// Puts `part` with the bytes from `from` to `to`: one part, or more where
-// splices lie among them (`spliced` says whether any may). kBegins goes on
-// the first of them only, kEnds on the last.
-void PutSpan(Run &r, TokenPart part, const unsigned char *from, const unsigned char *to, bool spliced) {
-    const std::uint8_t ends = part.flags & kEnds;
-    part.flags &= static_cast<std::uint8_t>(~kEnds);
-    for (const unsigned char *search = from; spliced;) {
+// PutSpan, where splices may lie among the bytes.
+TOKENS_COLD void PutSplicedSpan(Run &r, const unsigned char *from, const unsigned char *to) {
+    TokenPart part = r.parts[r.count];
+    const PartFlags ends = part.flags & kEnds;
+    part.flags &= static_cast<PartFlags>(~kEnds);
+    for (const unsigned char *search = from;;) {
         const auto *backslash =
             static_cast<const unsigned char *>(std::memchr(search, '\\', static_cast<std::size_t>(to - search)));
         if (backslash == nullptr)
@@ -152,7 +166,7 @@ void PutSpan(Run &r, TokenPart part, const unsigned char *from, const unsigned c
             part.bytes = from;
             part.length = static_cast<std::uint32_t>(backslash - from);
             PutPart(r, part);
-            part.flags &= static_cast<std::uint8_t>(~kBegins);
+            part.flags &= static_cast<PartFlags>(~kBegins);
         }
         from = search = backslash + splice.length;
     }
@@ -162,9 +176,25 @@ void PutSpan(Run &r, TokenPart part, const unsigned char *from, const unsigned c
     PutPart(r, part);
 }
 
-// A part of a token in progress, whose bytes hold no splice.
-void PutBytes(Run &r, Segment segment, const unsigned char *from, const unsigned char *to, std::uint8_t flags = 0) {
-    PutPart(r, PartOf(r.lx.kind, segment, from, to, flags));
+// Puts the part that NewPart or BeginToken filled in, with the bytes from
+// `from` to `to`: one part, or more where splices lie among them
+// (`spliced` says whether any may). kBegins goes on the first of them
+// only, kEnds on the last.
+TOKENS_HOT void PutSpan(Run &r, const unsigned char *from, const unsigned char *to, bool spliced) {
+    if (spliced)
+        return PutSplicedSpan(r, from, to);
+    TokenPart &part = r.parts[r.count];
+    part.bytes = from;
+    part.length = static_cast<std::uint32_t>(to - from);
+    if (++r.count == kPartsPerBatch)
+        FlushParts(r);
+}
+
+// A part of the token in progress, whose bytes hold no splice.
+TOKENS_HOT void PutBytes(Run &r, Segment segment, const unsigned char *from, const unsigned char *to,
+                         PartFlags flags = 0) {
+    NewPart(r, r.lx.kind, segment, flags);
+    PutSpan(r, from, to, false);
 }
 
 // The number of chars from `from` to `to`, splices taken out.
@@ -231,9 +261,8 @@ struct WordScan {
     bool spliced;              // a splice lies inside the word
 };
 
-// The rest of a word from `q`: the bytes of `part`, and universal
-// character names.
-WordScan ScanWordRest(const Window &w, const unsigned char *q, std::uint16_t part) {
+// ScanWordRest, where a backslash or the window's end stops the bytes.
+TOKENS_COLD WordScan ScanWordRestSlowly(const Window &w, const unsigned char *q, std::uint16_t part) {
     bool spliced = false;
     for (;;) {
         while (q < w.end && (kByteClasses.of[*q] & part) != 0)
@@ -258,6 +287,15 @@ WordScan ScanWordRest(const Window &w, const unsigned char *q, std::uint16_t par
         }
         return {q, ch, spliced};
     }
+}
+
+// The rest of a word from `q`: the bytes of `part`, and universal
+// character names.
+TOKENS_HOT WordScan ScanWordRest(const Window &w, const unsigned char *q, std::uint16_t part) {
+    q = SpanWord(q, w.end, part);
+    if (q < w.end && *q != '\\')
+        return {q, {*q, q, q + 1}, false};
+    return ScanWordRestSlowly(w, q, part);
 }
 
 struct LiteralPrefix {
@@ -299,7 +337,7 @@ Step StartLiteral(Run &r, const unsigned char *start, const unsigned char *after
 // A word whose first char spans [start, q) (a splice inside it where
 // `firstSpliced`): an identifier, or a literal's prefix where a quote
 // follows it.
-Step TakeWord(Run &r, const unsigned char *start, const unsigned char *q, bool firstSpliced) {
+TOKENS_HOT Step TakeWord(Run &r, const unsigned char *start, const unsigned char *q, bool firstSpliced) {
     Lexer &lx = r.lx;
     const WordScan word = ScanWordRest(r.w, q, WordPart);
     const bool spliced = word.spliced || firstSpliced;
@@ -310,29 +348,28 @@ Step TakeWord(Run &r, const unsigned char *start, const unsigned char *q, bool f
             return {start, true};
         // Too long to prefix a literal or name a directive: it goes out as
         // it comes.
-        TokenPart part = BeginToken(r, TokenKind::Identifier, Segment::Spelling, start);
+        TokenPart &part = BeginToken(r, TokenKind::Identifier, Segment::Spelling, start);
         if (naming)
             part.directive = DirectiveName::Other;
-        PutSpan(r, part, start, word.end, spliced);
+        PutSpan(r, start, word.end, spliced);
         lx.kind = TokenKind::Identifier;
         lx.mode = LexMode::Identifier;
         return {word.end, true};
     }
     char room[16];
-    const std::string_view spelling = Spelled(r.w, start, word.end, spliced, room);
     if (word.next.c == '"' || word.next.c == '\'') {
-        if (const LiteralPrefix *prefix = PrefixOf(spelling, word.next.c, lx.dialect))
+        if (const LiteralPrefix *prefix = PrefixOf(Spelled(r.w, start, word.end, spliced, room), word.next.c, lx.dialect))
             return StartLiteral(r, start, word.next.next, prefix->prefix, prefix->raw, word.next.c,
                                 spliced || word.next.at != word.end);
     }
-    TokenPart part = BeginToken(r, TokenKind::Identifier, Segment::Spelling, start);
+    TokenPart &part = BeginToken(r, TokenKind::Identifier, Segment::Spelling, start);
     part.flags |= kEnds;
     if (naming) {
-        part.directive = DirectiveNamed(spelling);
+        part.directive = DirectiveNamed(Spelled(r.w, start, word.end, spliced, room));
         if (part.directive == DirectiveName::Include)
             lx.directive = DirectiveStep::HeaderNameNext;
     }
-    PutSpan(r, part, start, word.end, spliced);
+    PutSpan(r, start, word.end, spliced);
     return {word.end, false};
 }
 
@@ -341,10 +378,14 @@ Step ContinueWord(Run &r, const unsigned char *p, std::uint16_t part, Segment se
     const WordScan word = ScanWordRest(r.w, p, part);
     if (word.next.c == kMore) {
         if (word.end != p)
-            PutSpan(r, PartOf(r.lx.kind, segment, p, word.end, 0), p, word.end, word.spliced);
+        {
+            NewPart(r, r.lx.kind, segment, 0);
+            PutSpan(r, p, word.end, word.spliced);
+        }
         return {word.end, true};
     }
-    PutSpan(r, PartOf(r.lx.kind, segment, p, word.end, kEnds), p, word.end, word.spliced);
+    NewPart(r, r.lx.kind, segment, kEnds);
+    PutSpan(r, p, word.end, word.spliced);
     r.lx.mode = LexMode::Between;
     return {word.end, false};
 }
@@ -378,13 +419,12 @@ struct NumberScan {
 // The rest of a pp-number from `q`: its bytes, a sign after e, E, p or P,
 // C++'s digit separators, universal character names. After a sign, a
 // separator or a character name, no sign may follow at once.
-NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char last, bool hexadecimal,
-                          Dialect dialect) {
+TOKENS_HOT NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char last, bool hexadecimal,
+                                     Dialect dialect) {
     bool spliced = false;
     for (;;) {
         const unsigned char *const run = q;
-        while (q < w.end && Is(*q, NumberPart))
-            q++;
+        q = SpanWord(q, w.end, NumberPart);
         if (q != run)
             last = q[-1] < 0x80 ? q[-1] : 0;
         const Char ch = Peek(w, q);
@@ -430,16 +470,16 @@ NumberScan ScanNumberRest(const Window &w, const unsigned char *q, unsigned char
 }
 
 // A pp-number whose first chars span [start, q).
-Step TakeNumber(Run &r, const unsigned char *start, const unsigned char *q, bool spliced) {
+TOKENS_HOT Step TakeNumber(Run &r, const unsigned char *start, const unsigned char *q, bool spliced) {
     const bool hexadecimal = IsHexadecimal(r.w, start);
     const NumberScan number = ScanNumberRest(r.w, q, 0, hexadecimal, r.lx.dialect);
     spliced = spliced || number.spliced;
     if (number.ranOut && (spliced ? CharsBetween(r.w, start, number.end)
                                   : static_cast<std::size_t>(number.end - start)) <= kLongestHeldToken)
         return {start, true};
-    TokenPart part = BeginToken(r, TokenKind::Number, Segment::Spelling, start);
+    TokenPart &part = BeginToken(r, TokenKind::Number, Segment::Spelling, start);
     if (number.ranOut) {
-        PutSpan(r, part, start, number.end, spliced);
+        PutSpan(r, start, number.end, spliced);
         r.lx.kind = TokenKind::Number;
         r.lx.numberLast = number.last;
         r.lx.numberHexadecimal = hexadecimal;
@@ -447,7 +487,7 @@ Step TakeNumber(Run &r, const unsigned char *start, const unsigned char *q, bool
         return {number.end, true};
     }
     part.flags |= kEnds;
-    PutSpan(r, part, start, number.end, spliced);
+    PutSpan(r, start, number.end, spliced);
     return {number.end, false};
 }
 
@@ -455,11 +495,15 @@ Step ContinueNumber(Run &r, const unsigned char *p) {
     const NumberScan number = ScanNumberRest(r.w, p, r.lx.numberLast, r.lx.numberHexadecimal, r.lx.dialect);
     if (number.ranOut) {
         if (number.end != p)
-            PutSpan(r, PartOf(TokenKind::Number, Segment::Spelling, p, number.end, 0), p, number.end, number.spliced);
+        {
+            NewPart(r, TokenKind::Number, Segment::Spelling, 0);
+            PutSpan(r, p, number.end, number.spliced);
+        }
         r.lx.numberLast = number.last;
         return {number.end, true};
     }
-    PutSpan(r, PartOf(TokenKind::Number, Segment::Spelling, p, number.end, kEnds), p, number.end, number.spliced);
+    NewPart(r, TokenKind::Number, Segment::Spelling, kEnds);
+    PutSpan(r, p, number.end, number.spliced);
     r.lx.mode = LexMode::Between;
     return {number.end, false};
 }
@@ -471,10 +515,10 @@ Step StartLiteral(Run &r, const unsigned char *start, const unsigned char *after
                   int quote, bool spliced) {
     Lexer &lx = r.lx;
     lx.kind = raw ? TokenKind::RawString : quote == '"' ? TokenKind::StringLiteral : TokenKind::CharLiteral;
-    TokenPart part = BeginToken(r, lx.kind, lx.kind == TokenKind::StringLiteral ? Segment::Opening : Segment::Spelling,
+    TokenPart &part = BeginToken(r, lx.kind, lx.kind == TokenKind::StringLiteral ? Segment::Opening : Segment::Spelling,
                                 start);
     part.prefix = prefix;
-    PutSpan(r, part, start, afterQuote, spliced);
+    PutSpan(r, start, afterQuote, spliced);
     lx.escape = BodyEscape::None;
     lx.bodyEmpty = true;
     lx.mode = raw ? LexMode::RawDelimiter : quote == '"' ? LexMode::StringBody : LexMode::CharBody;
@@ -535,8 +579,7 @@ Step ContinueBody(Run &r, const unsigned char *p) {
     for (;;) {
         if (lx.escape == BodyEscape::None) {
             const unsigned char *const run = p;
-            while (p < r.w.end && (kByteClasses.of[*p] & stops) == 0)
-                p++;
+            p = SpanToStop(p, r.w.end, stops);
             lx.bodyEmpty = lx.bodyEmpty && p == run;
         }
         const Char ch = Peek(r.w, p, SpliceContext::Literal);
@@ -558,9 +601,8 @@ Step ContinueBody(Run &r, const unsigned char *p) {
             if (string) {
                 if (ch.at != from)
                     PutBytes(r, segment, from, ch.at);
-                TokenPart closing = PartOf(lx.kind, Segment::Closing, ch.at, ch.next, 0);
-                closing.escape = OpenAtEnd(lx.escape);
-                PutPart(r, closing);
+                NewPart(r, lx.kind, Segment::Closing, 0).escape = OpenAtEnd(lx.escape);
+                PutSpan(r, ch.at, ch.next, false);
             } else {
                 PutBytes(r, segment, from, ch.next, empty || lx.dialect == Dialect::C ? kEnds : 0);
                 if (empty || lx.dialect == Dialect::C) {
@@ -642,8 +684,8 @@ Step CheckSuffix(Run &r, const unsigned char *p) {
     if (word.next.c == kMore && CharsBetween(r.w, p, word.end) <= kLongestHeldToken)
         return {p, true};
     const bool spliced = word.spliced || start.spliced;
-    PutSpan(r, PartOf(lx.kind, segment, first.at, word.end, word.next.c == kMore ? 0 : kEnds), first.at, word.end,
-            spliced);
+    NewPart(r, lx.kind, segment, word.next.c == kMore ? 0 : kEnds);
+    PutSpan(r, first.at, word.end, spliced);
     lx.mode = word.next.c == kMore ? LexMode::Suffix : LexMode::Between;
     return {word.end, word.next.c == kMore};
 }
@@ -743,14 +785,11 @@ Step ContinueHeaderName(Run &r, const unsigned char *p) {
 
 // ---- Comments -----------------------------------------------------------
 
-constexpr std::uint16_t kLineCommentStops = LineEnd;
-
 // A line comment's bytes, from `p` to its line end, which is the next
 // token's business; a splice takes the next line in.
 Step ContinueLineComment(Run &r, const unsigned char *p) {
     for (;;) {
-        while (p < r.w.end && *p != '\\' && (kByteClasses.of[*p] & kLineCommentStops) == 0)
-            p++;
+        p = SpanToStop(p, r.w.end, LineCommentStop);
         const Char ch = Peek(r.w, p);
         if (ch.at != p) {
             p = ch.at;
@@ -802,7 +841,7 @@ constexpr bool EveryFirstByteIsAPunctuator() {
 static_assert(EveryFirstByteIsAPunctuator(), "a punctuator's first byte is one: the longest match has one to fall back on");
 
 // The longest punctuator from `start`, whose byte begins one.
-Step TakePunctuator(Run &r, const unsigned char *start) {
+TOKENS_HOT Step TakePunctuator(Run &r, const unsigned char *start) {
     Lexer &lx = r.lx;
     const PunctuatorTrie &trie = PunctuatorsOf(lx.dialect);
     int node = trie.next[0][*start];
@@ -842,14 +881,14 @@ Step TakePunctuator(Run &r, const unsigned char *start) {
         }
     }
     const bool startsDirective = (longest == kHash || longest == kDigraphHash) && (lx.place & kLineStart) != 0;
-    TokenPart part = BeginToken(r, TokenKind::Punctuator, Segment::Spelling, start);
+    TokenPart &part = BeginToken(r, TokenKind::Punctuator, Segment::Spelling, start);
     part.flags |= kEnds;
     part.punctuator = static_cast<std::int8_t>(longest);
     if (startsDirective) {
         part.place |= kDirectiveStart;
         lx.directive = DirectiveStep::AfterHash;
     }
-    PutSpan(r, part, start, longestEnd, longestSpliced);
+    PutSpan(r, start, longestEnd, longestSpliced);
     return {longestEnd, false};
 }
 
@@ -899,12 +938,11 @@ static_assert(StartOf('$') == Start::Word && StartOf(0x80) == Start::Word && Sta
                   StartOf('\0') == Start::Space && StartOf(':') == Start::Punctuator,
               "what bytes begin");
 
-Step TakeSpace(Run &r, const unsigned char *p) {
-    std::uint16_t seen = 0;
-    while (p < r.w.end && (kByteClasses.of[*p] & (Space | LineEnd)) != 0)
-        seen |= kByteClasses.of[*p++];
+TOKENS_HOT Step TakeSpace(Run &r, const unsigned char *p) {
+    bool lineEnd = false;
+    p = SpanSpace(p, r.w.end, lineEnd);
     r.lx.place |= kBlankBefore;
-    if ((seen & LineEnd) != 0) {
+    if (lineEnd) {
         r.lx.place |= kLineStart;
         r.lx.directive = DirectiveStep::None;
     }
@@ -912,13 +950,13 @@ Step TakeSpace(Run &r, const unsigned char *p) {
 }
 
 Step TakeStray(Run &r, const unsigned char *p) {
-    TokenPart part = BeginToken(r, TokenKind::Other, Segment::Spelling, p);
+    TokenPart &part = BeginToken(r, TokenKind::Other, Segment::Spelling, p);
     part.flags |= kEnds;
-    PutSpan(r, part, p, p + 1, false);
+    PutSpan(r, p, p + 1, false);
     return {p + 1, false};
 }
 
-Step LexBetween(Run &r, const unsigned char *p) {
+TOKENS_HOT Step LexBetween(Run &r, const unsigned char *p) {
     Lexer &lx = r.lx;
     if (!lx.lookedForMark) {
         const std::size_t have = std::min<std::size_t>(sizeof kByteOrderMark, static_cast<std::size_t>(r.w.end - p));
@@ -973,9 +1011,8 @@ Step LexBetween(Run &r, const unsigned char *p) {
     case Start::Less:
         if (lx.directive == DirectiveStep::HeaderNameNext) {
             lx.kind = TokenKind::HeaderName;
-            TokenPart part = BeginToken(r, TokenKind::HeaderName, Segment::Spelling, p);
-            part.length = 1;
-            PutPart(r, part);
+            BeginToken(r, TokenKind::HeaderName, Segment::Spelling, p);
+            PutSpan(r, p, p + 1, false);
             lx.mode = LexMode::HeaderName;
             return {p + 1, false};
         }
@@ -1021,12 +1058,20 @@ struct Lexed {
 };
 
 Lexed LexWindow(Run &r, const unsigned char *p) {
+    const unsigned char *const end = r.w.end;
     for (;;) {
-        if (p == r.w.end && (!r.w.final || r.lx.mode == LexMode::Between))
+        // Token after token, the common way.
+        while (p < r.w.stop && r.lx.mode == LexMode::Between) {
+            const Step step = LexBetween(r, p);
+            if (step.ranOut)
+                return {Outcome::RanOut, step.at};
+            p = step.at;
+        }
+        if (p == end && (!r.w.final || r.lx.mode == LexMode::Between))
             return {Outcome::Done, p};
-        if (p >= r.w.stop && p != r.w.end)
+        if (p >= r.w.stop && p != end)
             return {Outcome::Stopped, p};
-        const Step step = r.lx.mode == LexMode::Between ? LexBetween(r, p) : ContinueToken(r, p);
+        const Step step = ContinueToken(r, p);
         if (step.ranOut)
             return {Outcome::RanOut, step.at};
         p = step.at;

@@ -73,7 +73,7 @@ constexpr std::size_t kLongestDelimiter = 16;
 struct Lexer {
     Dialect dialect = Dialect::Cxx;
     LexMode mode = LexMode::Between;
-    std::uint8_t place = kLineStart;  // what precedes the next token
+    Place place = kLineStart;  // what precedes the next token
     DirectiveStep directive = DirectiveStep::None;
     bool lookedForMark = false;       // the byte-order mark
     // The token that the mode is in the middle of.

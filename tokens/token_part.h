@@ -43,22 +43,28 @@ enum class OpenEscape : std::uint8_t { None, Hex, Octal };
 // A directive's name: what it makes of the tokens after it.
 enum class DirectiveName : std::uint8_t { None, Define, Include, Other };
 
+// Flags and places are 16-bit words: a store through a byte might be of
+// anything, and would make a compiler read again what it holds in
+// registers.
+using PartFlags = std::uint16_t;
+using Place = std::uint16_t;
+
 // TokenPart::flags
-constexpr std::uint8_t kBegins = 1;  // the token's first part
-constexpr std::uint8_t kEnds = 2;    // its last
+constexpr PartFlags kBegins = 1;  // the token's first part
+constexpr PartFlags kEnds = 2;    // its last
 
 // TokenPart::place: what precedes a token, on its first part.
-constexpr std::uint8_t kLineStart = 1;       // a line end, or the start of the text; no token since
-constexpr std::uint8_t kBlankBefore = 2;     // a blank, line end or comment since the last token
-constexpr std::uint8_t kDirectiveStart = 4;  // the token is the # (or %:) that starts a directive
+constexpr Place kLineStart = 1;       // a line end, or the start of the text; no token since
+constexpr Place kBlankBefore = 2;     // a blank, line end or comment since the last token
+constexpr Place kDirectiveStart = 4;  // the token is the # (or %:) that starts a directive
 
 struct TokenPart {
     const unsigned char *bytes;
     std::uint32_t length;
     TokenKind kind;
     Segment segment;
-    std::uint8_t flags;
-    std::uint8_t place;
+    PartFlags flags;
+    Place place;
     std::int8_t punctuator = -1;                    // its index in kPunctuators, on a punctuator's first part
     DirectiveName directive = DirectiveName::None;  // on the first part of a directive's name
     Prefix prefix = Prefix::None;                   // on a string literal's first part
