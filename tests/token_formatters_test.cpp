@@ -179,7 +179,7 @@ TEST(CodeprintsumTokens, AFormattedTreeVerifiesButForAChangedToken) {
     EXPECT_GT(std::count(byCodeprint.out.begin(), byCodeprint.out.end(), '\n'), 10) << byCodeprint.out;
 
     // One token changed: a comparison made the other way round.
-    const std::string changed = "tokens/lexer.cpp";
+    const std::string changed = "tokens/lexer_steps.h";
     std::string text = ReadFile(tree.path() + "/" + changed);
     const std::size_t at = text.find(" < ");
     ASSERT_NE(at, std::string::npos);

@@ -1,186 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "renderer.h"
 
-#include "byte_classes.h"
-#include "punctuators.h"
-
-#include <cstring>
+#include "renderer_steps.h"
 
 namespace tokens {
-namespace {
 
-constexpr int kOpenParenthesis = PunctuatorIndex("(");
-constexpr int kShiftRight = PunctuatorIndex(">>");
-
-unsigned char *Write(unsigned char *out, const unsigned char *bytes, std::size_t n) {
-    std::memcpy(out, bytes, n);
-    return out + n;
-}
-
-unsigned char *CloseRun(Renderer &rd, unsigned char *out) {
-    if (rd.runOpen)
-        *out++ = '"';
-    rd.runOpen = false;
-    return out;
-}
-
-unsigned char *EndDirective(Renderer &rd, unsigned char *out) {
-    out = CloseRun(rd, out);
-    *out++ = '\n';
-    rd.inDirective = false;
-    rd.separatorDue = false;
-    return out;
-}
-
-unsigned char *Separate(Renderer &rd, unsigned char *out) {
-    if (rd.separatorDue)
-        *out++ = rd.inDirective ? ' ' : '\n';
-    rd.separatorDue = false;
-    return out;
-}
-
-void CountToken(Renderer &rd, bool identifier) {
-    rd.separatorDue = true;
-    rd.lastWasIdentifier = identifier;
-    if (rd.inDirective && rd.directiveTokens < 255)
-        rd.directiveTokens++;
-}
-
-// Whether a digit would extend the escape that ends a run.
-bool Extends(OpenEscape open, unsigned char first) {
-    return (open == OpenEscape::Hex && Is(first, HexDigit)) || (open == OpenEscape::Octal && Is(first, OctalDigit));
-}
-
-unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned char *out) {
-    if ((part.place & kLineStart) != 0 && rd.inDirective)
-        out = EndDirective(rd, out);
-    rd.kind = part.kind;
-    rd.closed = rd.suffixed = rd.twoTokens = false;
-    if (part.kind == TokenKind::StringLiteral && rd.runOpen && part.prefix == rd.runPrefix) {
-        rd.joining = true;
-        rd.checkJoin = rd.runEscape != OpenEscape::None;
-        rd.joinedBytes = 0;
-        return out;
-    }
-    rd.joining = false;
-    out = CloseRun(rd, out);
-    const bool glued = part.punctuator == kOpenParenthesis && rd.inDirective && rd.defining &&
-                       rd.directiveTokens == 3 && rd.lastWasIdentifier && (part.place & kBlankBefore) == 0;
-    if (!glued)
-        out = Separate(rd, out);
-    rd.separatorDue = false;
-    if ((part.place & kDirectiveStart) != 0) {
-        rd.inDirective = true;
-        rd.defining = false;
-        rd.directiveTokens = 0;
-    }
-    if (part.directive == DirectiveName::Define)
-        rd.defining = true;
-    rd.prefix = part.prefix;
-    if (part.punctuator == kShiftRight) {
-        rd.twoTokens = true;
-        *out++ = '>';
-        CountToken(rd, false);
-        out = Separate(rd, out);
-        *out++ = '>';
-    }
-    return out;
-}
-
-unsigned char *WriteBytes(Renderer &rd, const TokenPart &part, unsigned char *out) {
-    switch (part.segment) {
-    case Segment::Opening:
-        if (!rd.joining)
-            out = Write(out, part.bytes, part.length);
-        return out;
-    case Segment::Body:
-        if (rd.joining && part.length != 0) {
-            if (rd.checkJoin && Extends(rd.runEscape, part.bytes[0])) {
-                *out++ = '"';
-                *out++ = '"';
-            }
-            rd.checkJoin = false;
-            rd.joinedBytes += part.length;
-        }
-        return Write(out, part.bytes, part.length);
-    case Segment::Closing:
-        rd.closed = true;
-        rd.closingEscape = part.escape;
-        return out;
-    case Segment::Suffix:
-        if (part.length != 0 && !rd.suffixed) {
-            *out++ = '"';
-            rd.suffixed = true;
-        }
-        return Write(out, part.bytes, part.length);
-    case Segment::Spelling:
-        if (!rd.twoTokens)
-            out = Write(out, part.bytes, part.length);
-        return out;
-    }
-    return out;
-}
-
-// The mark after a run whose last literal its line end left unterminated.
-unsigned char *MarkUnterminated(Renderer &rd, unsigned char *out) {
-    *out++ = '\n';
-    *out++ = '\n';
-    char digits[20];
-    std::size_t n = 0;
-    for (std::uint64_t bytes = rd.joinedBytes; n == 0 || bytes != 0; bytes /= 10)
-        digits[n++] = static_cast<char>('0' + bytes % 10);
-    while (n != 0)
-        *out++ = static_cast<unsigned char>(digits[--n]);
-    *out++ = '\n';
-    rd.separatorDue = false;
-    // Its line end ended the directive that it may be in.
-    rd.inDirective = false;
-    return out;
-}
-
-unsigned char *EndToken(Renderer &rd, unsigned char *out) {
-    if (rd.kind == TokenKind::StringLiteral) {
-        const bool joined = rd.joining;
-        rd.joining = false;
-        if (!rd.closed) {
-            rd.runOpen = false;
-            if (joined)
-                return MarkUnterminated(rd, out);
-        } else if (rd.suffixed) {
-            rd.runOpen = false;
-        } else {
-            // The closing quote waits for a literal that may join the run.
-            if (!joined)
-                rd.runPrefix = rd.prefix;
-            if (!joined || rd.joinedBytes != 0)
-                rd.runEscape = rd.closingEscape;
-            rd.runOpen = true;
-        }
-        if (joined)
-            return out;
-    }
-    CountToken(rd, rd.kind == TokenKind::Identifier);
-    return out;
-}
-
-} // namespace
-
-unsigned char *RenderParts(Renderer &rd, const TokenPart *parts, std::size_t n, unsigned char *out) {
-    for (const TokenPart *part = parts; part != parts + n; part++) {
-        if ((part->flags & kBegins) != 0)
-            out = BeginToken(rd, *part, out);
-        out = WriteBytes(rd, *part, out);
-        if ((part->flags & kEnds) != 0)
-            out = EndToken(rd, out);
-    }
+unsigned char *RenderParts(Renderer &renderer, const TokenPart *parts, std::size_t n, unsigned char *out) {
+    // A state of its own, which the bytes written cannot be taken to change.
+    Renderer rd = renderer;
+    for (const TokenPart *part = parts; part != parts + n; part++)
+        out = rendering::RenderPart(rd, *part, out);
+    renderer = rd;
     return out;
 }
 
 unsigned char *FinishRendering(Renderer &rd, unsigned char *out) {
     if (rd.inDirective) {
-        out = EndDirective(rd, out);
+        out = rendering::EndDirective(rd, out);
     } else {
-        out = CloseRun(rd, out);
+        out = rendering::CloseRun(rd, out);
         if (rd.separatorDue)
             *out++ = '\n';
     }

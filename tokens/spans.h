@@ -98,6 +98,10 @@ inline Block SureSpace(Block x) {
 template <typename Sure>
 inline const unsigned char *SpanClasses(const unsigned char *p, const unsigned char *end, std::uint16_t classes,
                                         Sure sure) {
+    // Most runs are short: their first bytes are looked at one by one.
+    for (int i = 0; i < 4; i++, p++)
+        if (p == end || (kByteClasses.of[*p] & classes) == 0)
+            return p;
     while (end - p >= 16) {
         const unsigned others = ~Bits(sure(LoadBlock(p))) & 0xFFFF;
         if (others == 0) {
@@ -138,6 +142,12 @@ inline const unsigned char *SpanWord(const unsigned char *p, const unsigned char
 // Blanks and line ends from p; `lineEnd` says whether any of them was a
 // line end.
 inline const unsigned char *SpanSpace(const unsigned char *p, const unsigned char *end, bool &lineEnd) {
+    // Most runs are a blank or a line end and a few blanks.
+    for (int i = 0; i < 2; i++, p++) {
+        if (p == end || (kByteClasses.of[*p] & (Space | LineEnd)) == 0)
+            return p;
+        lineEnd |= (kByteClasses.of[*p] & LineEnd) != 0;
+    }
     unsigned lineEnds = 0;
     while (end - p >= 16) {
         const Block x = LoadBlock(p);
@@ -149,12 +159,12 @@ inline const unsigned char *SpanSpace(const unsigned char *p, const unsigned cha
             continue;
         }
         const unsigned run = FirstSet(~space & 0xFFFF);
-        lineEnd = lineEnd || (lineEnds | (ends & ((1u << run) - 1))) != 0;
+        lineEnd |= (lineEnds | (ends & ((1u << run) - 1))) != 0;
         return p + run;
     }
-    lineEnd = lineEnd || lineEnds != 0;
+    lineEnd |= lineEnds != 0;
     for (; p < end && (kByteClasses.of[*p] & (Space | LineEnd)) != 0; p++)
-        lineEnd = lineEnd || (kByteClasses.of[*p] & LineEnd) != 0;
+        lineEnd |= (kByteClasses.of[*p] & LineEnd) != 0;
     return p;
 }
 
@@ -173,7 +183,7 @@ inline const unsigned char *SpanWord(const unsigned char *p, const unsigned char
 }
 inline const unsigned char *SpanSpace(const unsigned char *p, const unsigned char *end, bool &lineEnd) {
     for (; p < end && (kByteClasses.of[*p] & (Space | LineEnd)) != 0; p++)
-        lineEnd = lineEnd || (kByteClasses.of[*p] & LineEnd) != 0;
+        lineEnd |= (kByteClasses.of[*p] & LineEnd) != 0;
     return p;
 }
 inline const unsigned char *SpanToStop(const unsigned char *p, const unsigned char *end, std::uint16_t classes) {

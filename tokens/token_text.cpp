@@ -1,33 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "token_text.h"
 
+#include "lexer_steps.h"
+#include "renderer_steps.h"
+
 namespace tokens {
 namespace {
 
-struct Rendering {
-    Renderer &renderer;
+// Renders each part where the lexer makes it, so that no part is stored
+// and read again. Its renderer is its own while the lexer runs, which the
+// bytes written cannot be taken to change.
+struct RenderingSink {
+    Renderer renderer;
     unsigned char *out;
-};
 
-void Render(void *context, const TokenPart *parts, std::size_t n) {
-    auto &rendering = *static_cast<Rendering *>(context);
-    rendering.out = RenderParts(rendering.renderer, parts, n, rendering.out);
-}
+    inline __attribute__((always_inline)) void Put(const TokenPart &part) {
+        out = rendering::RenderPart(renderer, part, out);
+    }
+    void Flush() {}
+};
 
 } // namespace
 
 TokenText StartTokenText(Dialect dialect) { return TokenText{StartLexing(dialect), Renderer{}}; }
 
 unsigned char *NormalizeTokens(TokenText &text, const unsigned char *in, std::size_t n, unsigned char *out) {
-    Rendering rendering{text.renderer, out};
-    LexPiece(text.lexer, in, n, Render, &rendering);
-    return rendering.out;
+    RenderingSink sink{text.renderer, out};
+    steps::LexPieceInto(text.lexer, in, n, sink);
+    text.renderer = sink.renderer;
+    return sink.out;
 }
 
 unsigned char *FinishTokens(TokenText &text, unsigned char *out) {
-    Rendering rendering{text.renderer, out};
-    FinishLexing(text.lexer, Render, &rendering);
-    return FinishRendering(text.renderer, rendering.out);
+    RenderingSink sink{text.renderer, out};
+    steps::FinishLexingInto(text.lexer, sink);
+    text.renderer = sink.renderer;
+    return FinishRendering(text.renderer, sink.out);
 }
 
 } // namespace tokens
