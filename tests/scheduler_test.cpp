@@ -148,8 +148,9 @@ void RunJobs(int threads, std::size_t slots, std::size_t bytes, int count) {
     EXPECT_EQ(watch.printed, names) << what;
     EXPECT_FALSE(watch.wrongJob) << what;
     EXPECT_LE(watch.mostInFlight, static_cast<long>(slots)) << what;
-    // Over the budget only by the one job that may always be added alone.
-    EXPECT_LE(watch.mostBytesInFlight, static_cast<long>(bytes) + 100) << what;
+    // Never over the budget, the job added included: none here is larger
+    // than the budget, which only a job alone may be.
+    EXPECT_LE(watch.mostBytesInFlight, static_cast<long>(bytes)) << what;
     EXPECT_FALSE(watch.streamsOverlapped) << what;
     EXPECT_FALSE(watch.streamsOutOfOrder) << what;
 }
