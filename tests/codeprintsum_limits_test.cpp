@@ -97,6 +97,34 @@ TEST(CodeprintsumLimits, EveryFileWhateverTheDescriptors) {
     }
 }
 
+// The descriptors kept back hold the list that is checked and those that
+// a library may open on its own: with the lanes holding every other, and
+// a library that takes four once the list is open (the three kept back
+// beside the list, and the one budgeted for the thread to read with, which
+// it does not use while its lanes hold all theirs), every listed file is
+// read. Were the list not kept back, a listed file could not be opened.
+TEST(CodeprintsumLimits, WhatIsKeptBackHoldsTheListAndALibrarysOwn) {
+    std::mt19937 random(102);
+    const Folder folder;
+    const std::string large = RandomText(random, 150000, kSourceAlphabet);
+    folder.Write("large.c", large);
+    std::string list;
+    for (int i = 0; i < 40; i++) {
+        const std::string name = "l" + std::to_string(i) + ".c";
+        ASSERT_EQ(symlink("large.c", (folder.path() + "/" + name).c_str()), 0);
+        list += Line(large, name);
+    }
+    folder.Write("sums", list);
+    // One thread, whose files wait in its lanes, each holding a descriptor.
+    Invocation how = CodeprintsumIn(folder, {"-j1", "-c", "--quiet", "sums"});
+    how.fileLimit = 12;
+    how.faults = {"KIT_LIBRARY_OPENS_AT=sums", "KIT_LIBRARY_DESCRIPTORS=4"};
+    const Outcome run = RunProgram(how);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 0);
+}
+
 // With standard input closed, no file that the run opens stands in for
 // it: "-" cannot be read, and says so, wherever it stands.
 TEST(CodeprintsumLimits, NoFileStandsInForAClosedStandardInput) {

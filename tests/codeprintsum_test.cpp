@@ -650,6 +650,10 @@ TEST(Codeprintsum, UsageErrors) {
         {{"-c", "--normalized"}, "the --normalized option is meaningless when verifying checksums"},
         {{"--normalized", "--tag"}, "the --tag, --binary, --text and --zero options are meaningless with --normalized"},
         {{"--normalized", "-z"}, "the --tag, --binary, --text and --zero options are meaningless with --normalized"},
+        {{"--normalized", "-b"}, "the --tag, --binary, --text and --zero options are meaningless with --normalized"},
+        {{"--normalized", "-t"}, "the --tag, --binary, --text and --zero options are meaningless with --normalized"},
+        {{"-x", "c", "a.c"}, "the -x option is meaningful only with --tokens, or when verifying checksums"},
+        {{"--tokens", "-x", "java"}, "invalid language: 'java' (c or c++)"},
         {{"--files0-from=-"}, "extra operand 'a.c'\nfile operands cannot be combined with --files0-from"},
     };
     for (const auto &e : errors) {

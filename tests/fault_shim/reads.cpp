@@ -21,6 +21,10 @@
 //                               type N (0x65735546: FUSE)
 //   KIT_FAIL_CLOSE_STDOUT=1     close of standard output closes it, then
 //                               fails with EIO, as some file systems do
+//   KIT_LIBRARY_OPENS_AT=NAME   once the file opened by a name that ends in
+//   KIT_LIBRARY_DESCRIPTORS=N   NAME is open, N descriptors more are taken
+//                               and kept, as a library may open some of its
+//                               own (a sanitizer's report, say)
 #include "shim.h"
 
 #include <fcntl.h>
@@ -52,13 +56,16 @@ struct Settings {
     long readShort;
     long statSize;
     long statfsType;
+    const char *libraryOpensAt;
+    long libraryDescriptors;
 } settings;
 
 __attribute__((constructor)) void ReadSettings() {
     const char *type = std::getenv("KIT_STATFS_TYPE");
     settings = Settings{Setting("KIT_READ_FAIL_AFTER"), Setting("KIT_READ_EINTR_AT"), std::getenv("KIT_READ_FAIL_FILE"),
                         Setting("KIT_READ_EINTR_EVERY"), Setting("KIT_READ_SHORT"), Setting("KIT_STAT_SIZE"),
-                        type ? std::strtol(type, nullptr, 0) : 0};
+                        type ? std::strtol(type, nullptr, 0) : 0, std::getenv("KIT_LIBRARY_OPENS_AT"),
+                        Setting("KIT_LIBRARY_DESCRIPTORS")};
 }
 
 // The dynamic loader needs a free descriptor to load the program's
@@ -110,14 +117,23 @@ ssize_t ReadOrFail(int fd, size_t length, Read read) {
     return n;
 }
 
-// Notes the descriptor of the file that KIT_READ_FAIL_FILE names.
+bool EndsIn(const char *path, const char *ending) {
+    const std::size_t length = std::strlen(path), end = std::strlen(ending);
+    return length >= end && std::strcmp(path + length - end, ending) == 0;
+}
+
+std::atomic<bool> libraryOpened{false};
+
+// Notes the descriptor of the file that KIT_READ_FAIL_FILE names, and
+// takes what KIT_LIBRARY_DESCRIPTORS says once the file that
+// KIT_LIBRARY_OPENS_AT names is open.
 int NoteOpened(const char *path, int fd) {
-    const char *const failing = settings.readFailFile;
-    if (fd >= 0 && failing != nullptr) {
-        const std::size_t length = std::strlen(path), end = std::strlen(failing);
-        if (length >= end && std::strcmp(path + length - end, failing) == 0)
-            failingFd = fd;
-    }
+    if (fd >= 0 && settings.readFailFile != nullptr && EndsIn(path, settings.readFailFile))
+        failingFd = fd;
+    if (fd >= 0 && settings.libraryOpensAt != nullptr && EndsIn(path, settings.libraryOpensAt) &&
+        !libraryOpened.exchange(true))
+        for (long i = 0; i < settings.libraryDescriptors; i++)
+            (void)dup(fd);
     return fd;
 }
 
