@@ -99,9 +99,7 @@ TEST(CodeprintsumLimits, EveryFileWhateverTheDescriptors) {
 
 // The descriptors kept back hold the list that is checked and those that
 // a library may open on its own: with the lanes holding every other, and
-// a library that takes four once the list is open (the three kept back
-// beside the list, and the one budgeted for the thread to read with, which
-// it does not use while its lanes hold all theirs), every listed file is
+// a library that takes three once the list is open, every listed file is
 // read. Were the list not kept back, a listed file could not be opened.
 TEST(CodeprintsumLimits, WhatIsKeptBackHoldsTheListAndALibrarysOwn) {
     std::mt19937 random(102);
@@ -118,7 +116,7 @@ TEST(CodeprintsumLimits, WhatIsKeptBackHoldsTheListAndALibrarysOwn) {
     // One thread, whose files wait in its lanes, each holding a descriptor.
     Invocation how = CodeprintsumIn(folder, {"-j1", "-c", "--quiet", "sums"});
     how.fileLimit = 12;
-    how.faults = {"KIT_LIBRARY_OPENS_AT=sums", "KIT_LIBRARY_DESCRIPTORS=4"};
+    how.faults = {"KIT_LIBRARY_OPENS_AT=sums", "KIT_LIBRARY_DESCRIPTORS=3"};
     const Outcome run = RunProgram(how);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");

@@ -171,6 +171,13 @@ bool KeepProcessors(int count) {
     if (!how.directory.empty() && chdir(how.directory.c_str()) != 0)
         _exit(126);
     if (how.fileLimit >= 0) {
+        // The program starts with its standard streams alone, so that the
+        // limit leaves it the same room whatever this process holds.
+        rlimit old;
+        const long until = getrlimit(RLIMIT_NOFILE, &old) == 0 && old.rlim_cur < 65536 ? static_cast<long>(old.rlim_cur)
+                                                                                      : 65536;
+        for (long fd = 3; fd < until; fd++)
+            close(static_cast<int>(fd));
         const rlimit limit = {static_cast<rlim_t>(how.fileLimit), static_cast<rlim_t>(how.fileLimit)};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(126);

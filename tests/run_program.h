@@ -23,7 +23,8 @@ struct Invocation {
     std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
     std::vector<std::string> faults;     // when set, the fault shim is preloaded with
                                          // these settings (see fault_shim/)
-    int fileLimit = -1;                  // when set, the limit on open descriptors
+    int fileLimit = -1;                  // when set, the limit on open descriptors, and none but
+                                         // the standard streams open
     enum class Network {
         Host,        // the test's own network
         NoLoopback,  // a new network namespace, whose loopback is down
