@@ -164,6 +164,39 @@ TEST(Scheduler, JobsComeInOrderWhateverTheThreadsAndTheRing) {
         RunJobs(r.threads, r.slots, 1024 * 1024, 3000);
 }
 
+// WaitForJobs returns once the printer's last flush is done, not only once
+// the last job is printed: its caller writes to the output next. Called
+// while the printer is in that flush, slowed here (and only that one),
+// every job long printed, it waits for the flush.
+TEST(Scheduler, WaitForJobsWaitsForTheLastFlush) {
+    Watch watch;
+    Scheduler scheduler;
+    SchedulerSetup setup;
+    setup.budgets = {2, 16, 1024 * 1024};
+    setup.newWorker = [&] { return FakeWorker(watch, 7); };
+    setup.print = [&](Job &job) { watch.printed.push_back(job.name); };
+    std::atomic<bool> flushing{false};
+    setup.flush = [&] {
+        if (watch.printed.size() < 3)
+            return;
+        flushing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        flushing = false;
+    };
+    codeprintsum::StartScheduler(scheduler, std::move(setup));
+    for (int i = 0; i < 3; i++) {
+        Job job;
+        job.name = "file" + std::to_string(i);
+        AddJob(scheduler, std::move(job));
+    }
+    // The jobs are done and printed by now, and the printer flushes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    codeprintsum::WaitForJobs(scheduler);
+    EXPECT_FALSE(flushing.load()) << "WaitForJobs returned while the printer flushed";
+    codeprintsum::StopScheduler(scheduler);
+    EXPECT_EQ(watch.printed, (std::vector<std::string>{"file0", "file1", "file2"}));
+}
+
 TEST(Scheduler, TheAdderWaitsForBytes) {
     for (int threads : {1, 4, 16})
         RunJobs(threads, 1024, 600, 3000);
