@@ -28,7 +28,7 @@ fi | LC_ALL=C sort -z | while IFS= read -r -d '' file; do
     mkdir -p "$work/original/$(dirname "$file")"
     cp "$file" "$work/original/$file"
 done
-for folder in codeprint codeprintsum common client samples; do
+for folder in codeprint codeprintsum tokens common client samples; do
     mkdir -p "$work/original/kit/$folder"
     cp "$folder"/*.[ch]* "$work/original/kit/$folder/"
 done
@@ -64,6 +64,6 @@ for formatter in LLVM GNU WebKit indent; do
 done
 
 echo
-echo "one token changed (the first ' < ' made ' <= ') in kit/codeprintsum/token_lexer.cpp, laid out by clang-format GNU:"
-sed -i '0,/ < /s// <= /' "$work/GNU/kit/codeprintsum/token_lexer.cpp"
+echo "one token changed (the first ' < ' made ' <= ') in kit/tokens/lexer_steps.h, laid out by clang-format GNU:"
+sed -i '0,/ < /s// <= /' "$work/GNU/kit/tokens/lexer_steps.h"
 (cd "$work/GNU" && "$codeprintsum" -c --quiet ../tokens.sums) || echo "(status $?)"
