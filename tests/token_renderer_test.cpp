@@ -38,6 +38,11 @@ struct Parts {
         parts.back().directive = directive;
         return *this;
     }
+    // A directive's # at the start of its line, and its name.
+    Parts &Directive(const std::string &name, DirectiveName kind) {
+        Punctuator("#", kLineStart | kDirectiveStart);
+        return Word(name, 0, kind);
+    }
     Parts &Punctuator(const std::string &text, std::uint8_t place = kBlankBefore) {
         Add(TokenKind::Punctuator, Segment::Spelling, text, kBegins | kEnds, place);
         parts.back().punctuator = static_cast<std::int8_t>(PunctuatorIndex(text));
@@ -89,8 +94,7 @@ TEST(TokenRenderer, WritesATokenALine) {
 TEST(TokenRenderer, WritesADirectiveALine) {
     Parts p;
     p.Word("a", kLineStart)
-        .Punctuator("#", kLineStart | kBlankBefore | kDirectiveStart)
-        .Word("define", 0, DirectiveName::Define)
+        .Directive("define", DirectiveName::Define)
         .Word("F")
         .Punctuator("(", 0)
         .Word("x", 0)
@@ -100,21 +104,18 @@ TEST(TokenRenderer, WritesADirectiveALine) {
     EXPECT_EQ(Rendered(p), "a\n# define F( x ) x\nb\n");
     // A blank before it, another directive, another place: no glue.
     EXPECT_EQ(Rendered(Parts{}
-                           .Punctuator("#", kLineStart | kDirectiveStart)
-                           .Word("define", 0, DirectiveName::Define)
+                           .Directive("define", DirectiveName::Define)
                            .Word("G")
                            .Punctuator("(")
                            .Word("y", 0)),
               "# define G ( y\n");
     EXPECT_EQ(Rendered(Parts{}
-                           .Punctuator("#", kLineStart | kDirectiveStart)
-                           .Word("if", 0, DirectiveName::Other)
+                           .Directive("if", DirectiveName::Other)
                            .Word("H")
                            .Punctuator("(", 0)),
               "# if H (\n");
     EXPECT_EQ(Rendered(Parts{}
-                           .Punctuator("#", kLineStart | kDirectiveStart)
-                           .Word("define", 0, DirectiveName::Define)
+                           .Directive("define", DirectiveName::Define)
                            .Word("I")
                            .Word("J")
                            .Punctuator("(", 0)),
@@ -125,7 +126,7 @@ TEST(TokenRenderer, WritesADirectiveALine) {
 
 TEST(TokenRenderer, WritesShiftRightAsTwoTokens) {
     EXPECT_EQ(Rendered(Parts{}.Word("a", kLineStart).Punctuator(">>").Punctuator(">>=")), "a\n>\n>\n>>=\n");
-    EXPECT_EQ(Rendered(Parts{}.Punctuator("#", kLineStart | kDirectiveStart).Word("if", 0).Punctuator(">>")),
+    EXPECT_EQ(Rendered(Parts{}.Directive("if", DirectiveName::Other).Punctuator(">>")),
               "# if > >\n");
 }
 
@@ -141,8 +142,7 @@ TEST(TokenRenderer, JoinsStringLiteralsOfOnePrefix) {
               "\"ab\"_x\n\"c\"\n");
     // A directive's end ends it too.
     EXPECT_EQ(Rendered(Parts{}
-                           .Punctuator("#", kLineStart | kDirectiveStart)
-                           .Word("define", 0, DirectiveName::Define)
+                           .Directive("define", DirectiveName::Define)
                            .Word("S")
                            .String("", "a", &kNone)
                            .String("", "b", &kNone, "", kLineStart | kBlankBefore)),
@@ -170,8 +170,7 @@ TEST(TokenRenderer, MarksARunThatALiteralLeftOpenEnds) {
     EXPECT_EQ(Rendered(Parts{}.String("", "bc", nullptr).Word("d", kLineStart)), "\"bc\nd\n");
     // In a directive, which its line end ends.
     EXPECT_EQ(Rendered(Parts{}
-                           .Punctuator("#", kLineStart | kDirectiveStart)
-                           .Word("define", 0, DirectiveName::Define)
+                           .Directive("define", DirectiveName::Define)
                            .Word("S")
                            .String("", "a", &kNone)
                            .String("", "b", nullptr)
