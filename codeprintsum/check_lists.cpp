@@ -31,7 +31,7 @@ struct Counts {
 
 // What the checks of one run need, and what they came to.
 struct CheckRun {
-    LineOutput &output;
+    kit::LineOutput &output;
     Verbosity verbosity;
     bool ignoreMissing;
     bool strict;
@@ -44,25 +44,25 @@ struct CheckRun {
 };
 
 // "name: <outcome>", the name escaped as in a list where it needs it.
-void PrintOutcome(LineOutput &output, const std::string &name, const char *outcome) {
+void PrintOutcome(kit::LineOutput &output, const std::string &name, const char *outcome) {
     const bool escape = NeedsEscape(name);
     std::string line;
     if (escape)
         line += '\\';
     AppendFileName(line, name, escape);
     line.append(": ").append(outcome).append("\n");
-    WriteLine(output, line);
+    kit::WriteLine(output, line);
 }
 
 void PrintCheck(CheckRun &run, Job &job) {
     if (!job.fingerprint) {
-        Complain(run.output, job.note);
+        kit::Complain(run.output, job.note);
         return;
     }
     const bool silent = run.verbosity == Verbosity::Status;
     if (job.isStdin) {
         run.counts.unreadable++;
-        Complain(run.output, QuoteForMessage(job.name) + ": is standard input, which holds the list");
+        kit::Complain(run.output, QuoteForMessage(job.name) + ": is standard input, which holds the list");
         if (!silent)
             PrintOutcome(run.output, job.name, "FAILED open or read");
         return;
@@ -71,7 +71,7 @@ void PrintCheck(CheckRun &run, Job &job) {
         if (run.ignoreMissing && job.error == ENOENT)
             return;
         run.counts.unreadable++;
-        Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));
+        kit::Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));
         if (!silent)
             PrintOutcome(run.output, job.name, "FAILED open or read");
         return;
@@ -95,21 +95,21 @@ std::string Plural(std::uint64_t n, const char *one, const char *many) {
 bool Summarize(CheckRun &run, const std::string &shownName) {
     const Counts &counts = run.counts;
     if (!counts.properlyFormatted) {
-        Complain(run.output, shownName + ": no properly formatted checksum lines found");
+        kit::Complain(run.output, shownName + ": no properly formatted checksum lines found");
         return false;
     }
     if (run.verbosity != Verbosity::Status) {
         if (counts.misformatted != 0)
-            Complain(run.output,
+            kit::Complain(run.output,
                      Plural(counts.misformatted, "line is improperly formatted", "lines are improperly formatted"));
         if (counts.unreadable != 0)
-            Complain(run.output,
+            kit::Complain(run.output,
                      Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
         if (counts.mismatched != 0)
-            Complain(run.output, Plural(counts.mismatched, "computed checksum did NOT match",
+            kit::Complain(run.output, Plural(counts.mismatched, "computed checksum did NOT match",
                                         "computed checksums did NOT match"));
         if (run.ignoreMissing && !counts.matched)
-            Complain(run.output, shownName + ": no file was verified");
+            kit::Complain(run.output, shownName + ": no file was verified");
     }
     return counts.mismatched == 0 && counts.unreadable == 0 && (!run.strict || counts.misformatted == 0) &&
            (!run.ignoreMissing || counts.matched);
@@ -154,25 +154,25 @@ bool CheckList(CheckRun &run, const std::string &listName) {
     const int openError = errno;
     const std::string shownName = QuoteForMessage(isStdin ? "standard input" : listName);
     if (fd < 0) {
-        Complain(run.output, shownName + ": " + std::strerror(openError));
+        kit::Complain(run.output, shownName + ": " + std::strerror(openError));
         return false;
     }
     run.counts = Counts{};
-    RecordReader reader(fd);
+    kit::RecordReader reader(fd);
     std::string line;
     int readError = 0;
     for (std::uint64_t number = 1;; number++) {
-        const Record record = ReadRecord(reader, '\n', line);
-        if (record == Record::End)
+        const kit::Record record = kit::ReadRecord(reader, '\n', line);
+        if (record == kit::Record::End)
             break;
-        if (record == Record::Failed) {
+        if (record == kit::Record::Failed) {
             readError = errno;
             break;
         }
         // A line too long to name a file is no proper line; a comment or an
         // empty line (a carriage return before the line feed aside) is none
         // at all.
-        if (record == Record::TooLong) {
+        if (record == kit::Record::TooLong) {
             TakeMisformattedLine(run, number, shownName);
             continue;
         }
@@ -186,7 +186,7 @@ bool CheckList(CheckRun &run, const std::string &listName) {
     WaitForJobs(run.jobs.scheduler);
     CloseNamedFile(fd);
     if (readError != 0) {
-        Complain(run.output, shownName + ": read error: " + std::strerror(readError));
+        kit::Complain(run.output, shownName + ": read error: " + std::strerror(readError));
         return false;
     }
     return Summarize(run, shownName);
@@ -194,10 +194,10 @@ bool CheckList(CheckRun &run, const std::string &listName) {
 
 } // namespace
 
-bool CheckLists(const Options &options, char **argv, int argc, LineOutput &output) {
+bool CheckLists(const Options &options, char **argv, int argc, kit::LineOutput &output) {
     CheckRun run{output, options.verbosity, options.ignoreMissing, options.strict, options.style.kind, options};
     StartFileJobs(
-        run.jobs, options.jobs, [&run](Job &job) { PrintCheck(run, job); }, [&output] { FlushOutput(output); });
+        run.jobs, options.jobs, [&run](Job &job) { PrintCheck(run, job); }, [&output] { kit::FlushOutput(output); });
     bool allVerified = true;
     if (options.firstOperand == argc) {
         allVerified = CheckList(run, "-");

@@ -12,7 +12,7 @@
 namespace codeprintsum {
 
 bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc,
-                    LineOutput &output) {
+                    kit::LineOutput &output) {
     if (!fromFile) {
         names.operands = argv + first;
         names.count = argc - first;
@@ -23,11 +23,11 @@ bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, ch
     if (fd < 0) {
         // Kept before quoting, which may change errno.
         const int error = errno;
-        Complain(output, "cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(error));
+        kit::Complain(output, "cannot open " + QuoteAlways(from) + " for reading: " + std::strerror(error));
         return false;
     }
     names.from = from;
-    names.reader = std::make_unique<RecordReader>(fd);
+    names.reader = std::make_unique<kit::RecordReader>(fd);
     return true;
 }
 
@@ -43,19 +43,19 @@ NextName ReadNextName(FileNames &names, std::string &name, std::string &problem)
         name = names.operands[names.next++];
         return NextName::Name;
     }
-    const Record record = ReadRecord(*names.reader, '\0', name);
+    const kit::Record record = kit::ReadRecord(*names.reader, '\0', name);
     const int error = errno;
     const std::string where = QuoteForMessage(names.from) + ":" + std::to_string(++names.number) + ": ";
     switch (record) {
-    case Record::End:
+    case kit::Record::End:
         return NextName::End;
-    case Record::Failed:
+    case kit::Record::Failed:
         problem = QuoteForMessage(names.from) + ": read error: " + std::strerror(error);
         return NextName::Failed;
-    case Record::TooLong:
+    case kit::Record::TooLong:
         problem = where + std::strerror(ENAMETOOLONG);
         return NextName::Refused;
-    case Record::Read:
+    case kit::Record::Read:
         break;
     }
     if (name.empty()) {

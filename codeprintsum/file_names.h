@@ -21,14 +21,14 @@ struct FileNames {
     bool onlyStdin = false;  // no operand: standard input, once
     // --files0-from: the file's name as given and its reader.
     std::string from;
-    std::unique_ptr<RecordReader> reader;
+    std::unique_ptr<kit::RecordReader> reader;
     unsigned long long number = 0;  // of the last name read
 };
 
 // From the file that --files0-from names, or else from the operands
 // argv[first] on; false, having said why, where that file cannot be opened.
 bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, char **argv, int first, int argc,
-                    LineOutput &output);
+                    kit::LineOutput &output);
 
 enum class NextName {
     Name,     // a name to fingerprint

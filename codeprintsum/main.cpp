@@ -19,7 +19,7 @@ int main(int argc, char *argv[]) {
     // locale's character set, as in coreutils' messages.
     std::setlocale(LC_CTYPE, "");
     const codeprintsum::Options options = codeprintsum::ParseOptions(argc, argv);
-    codeprintsum::LineOutput output;
+    kit::LineOutput output;
     bool succeeded = false;
     switch (options.mode) {
     case codeprintsum::Mode::Fingerprint:
@@ -32,6 +32,6 @@ int main(int argc, char *argv[]) {
         succeeded = codeprintsum::PrintNormalized(options, argv, argc, output);
         break;
     }
-    codeprintsum::FlushOutput(output);
+    kit::FlushOutput(output);
     return kit::CloseStdout() && succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

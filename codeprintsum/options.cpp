@@ -61,7 +61,7 @@ const option kLongOptions[] = {
 }
 
 [[noreturn]] void UsageError(const std::string &problem) {
-    Tell(problem);
+    kit::Tell(problem);
     TryHelp();
 }
 
@@ -242,7 +242,7 @@ Options ParseOptions(int argc, char *argv[]) {
     }
     RefuseWhatDoesNotApply(o, quietSet, statusSet, warnSet, tagSet, textSet, zeroSet);
     if (o.filesFromFile && optind < argc) {
-        Tell("extra operand " + QuoteAlways(argv[optind]));
+        kit::Tell("extra operand " + QuoteAlways(argv[optind]));
         std::fprintf(stderr, "file operands cannot be combined with --files0-from\n");
         TryHelp();
     }

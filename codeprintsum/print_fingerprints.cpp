@@ -15,37 +15,37 @@ namespace {
 
 // What the lines of one run need, and what they came to.
 struct FingerprintRun {
-    LineOutput &output;
+    kit::LineOutput &output;
     LineStyle style;
     bool everyFileFingerprinted = true;
 };
 
 void PrintFingerprint(FingerprintRun &run, Job &job) {
     if (!job.fingerprint) {
-        Complain(run.output, job.note);
+        kit::Complain(run.output, job.note);
         run.everyFileFingerprinted = false;
     } else if (job.isStdin) {
-        Complain(run.output, "when reading file names from standard input, no file name of " + QuoteAlways(job.name) +
+        kit::Complain(run.output, "when reading file names from standard input, no file name of " + QuoteAlways(job.name) +
                                  " allowed: it is standard input");
         run.everyFileFingerprinted = false;
     } else if (job.error != 0) {
-        Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));
+        kit::Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));
         run.everyFileFingerprinted = false;
     } else {
-        WriteLine(run.output, FormatChecksumLine(job.digest, job.name, run.style));
+        kit::WriteLine(run.output, FormatChecksumLine(job.digest, job.name, run.style));
     }
 }
 
 } // namespace
 
-bool PrintFingerprints(const Options &options, char **argv, int argc, LineOutput &output) {
+bool PrintFingerprints(const Options &options, char **argv, int argc, kit::LineOutput &output) {
     FileNames names;
     if (!StartFileNames(names, options.filesFromFile, options.files0From, argv, options.firstOperand, argc, output))
         return false;
     FingerprintRun run{output, options.style};
     FileJobs jobs;
     StartFileJobs(
-        jobs, options.jobs, [&run](Job &job) { PrintFingerprint(run, job); }, [&output] { FlushOutput(output); });
+        jobs, options.jobs, [&run](Job &job) { PrintFingerprint(run, job); }, [&output] { kit::FlushOutput(output); });
     std::string name, problem;
     for (NextName next; (next = ReadNextName(names, name, problem)) != NextName::End;) {
         Job job;

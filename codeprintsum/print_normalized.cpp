@@ -31,7 +31,7 @@ struct Buffers {
 // Writes the normalized text of `fd`; returns 0, or the error number of a
 // read that failed, after which the text written is of part of the file.
 int WriteNormalizedText(int fd, FingerprintKind kind, tokens::Dialect dialect, Buffers &buffers,
-                        LineOutput &output) {
+                        kit::LineOutput &output) {
     Normalization normalization = StartNormalization(kind, dialect);
     for (;;) {
         const ssize_t n = kit::ReadRetrying(fd, buffers.input, kReadSize);
@@ -41,16 +41,16 @@ int WriteNormalizedText(int fd, FingerprintKind kind, tokens::Dialect dialect, B
             break;
         const unsigned char *end =
             NormalizePiece(normalization, buffers.input, static_cast<std::size_t>(n), buffers.text);
-        WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
+        kit::WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
     }
     const unsigned char *end = FinishNormalization(normalization, buffers.text);
-    WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
+    kit::WriteBytes(output, buffers.text, static_cast<std::size_t>(end - buffers.text));
     return 0;
 }
 
 } // namespace
 
-bool PrintNormalized(const Options &options, char **argv, int argc, LineOutput &output) {
+bool PrintNormalized(const Options &options, char **argv, int argc, kit::LineOutput &output) {
     FileNames names;
     if (!StartFileNames(names, options.filesFromFile, options.files0From, argv, options.firstOperand, argc, output))
         return false;
@@ -60,7 +60,7 @@ bool PrintNormalized(const Options &options, char **argv, int argc, LineOutput &
     std::string name, problem;
     for (NextName next; (next = ReadNextName(names, name, problem)) != NextName::End;) {
         if (next != NextName::Name) {
-            Complain(output, problem);
+            kit::Complain(output, problem);
             everyFileRead = false;
             if (next == NextName::Failed)
                 break;
@@ -71,7 +71,7 @@ bool PrintNormalized(const Options &options, char **argv, int argc, LineOutput &
         if (fd >= 0)
             CloseNamedFile(fd);
         if (error != 0) {
-            Complain(output, QuoteForMessage(name) + ": " + std::strerror(error));
+            kit::Complain(output, QuoteForMessage(name) + ": " + std::strerror(error));
             everyFileRead = false;
         }
     }

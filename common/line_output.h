@@ -5,8 +5,8 @@
 // system writes that much to a pipe at one go. A line longer than that is
 // written by itself. Used by one thread at a time; a write that fails ends
 // the run with "<program>: write error: <reason>".
-#ifndef CODEPRINTSUM_LINE_OUTPUT_H
-#define CODEPRINTSUM_LINE_OUTPUT_H
+#ifndef KIT_LINE_OUTPUT_H
+#define KIT_LINE_OUTPUT_H
 
 #include <limits.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace codeprintsum {
+namespace kit {
 
 // The lines not yet written; one for the run, made by main.
 struct LineOutput {
@@ -39,6 +39,6 @@ void Complain(LineOutput &output, std::string_view message);
 // line).
 void Tell(std::string_view message);
 
-} // namespace codeprintsum
+} // namespace kit
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace codeprintsum {
+namespace kit {
 namespace {
 
 // Reads more into an empty buffer; false at the end or when the read failed
@@ -14,7 +14,7 @@ bool Refill(RecordReader &reader, bool &failed) {
     failed = false;
     if (reader.ended)
         return false;
-    const ssize_t n = kit::ReadRetrying(reader.fd, reader.buffer, sizeof reader.buffer);
+    const ssize_t n = ReadRetrying(reader.fd, reader.buffer, sizeof reader.buffer);
     if (n <= 0) {
         reader.ended = true;
         failed = n < 0;
@@ -57,4 +57,4 @@ Record ReadRecord(RecordReader &reader, char delimiter, std::string &record) {
     }
 }
 
-} // namespace codeprintsum
+} // namespace kit

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace codeprintsum {
+namespace kit {
 namespace {
 
 void WriteAll(int fd, const char *bytes, std::size_t n) {
@@ -52,7 +52,7 @@ void Complain(LineOutput &output, std::string_view message) {
 }
 
 void Tell(std::string_view message) {
-    std::string line = kit::ProgramName();
+    std::string line = ProgramName();
     line.append(": ").append(message).append("\n");
     // Standard error is the last resort: nothing is left to tell a failure
     // to, and the status says that the run failed anyway.
@@ -60,4 +60,4 @@ void Tell(std::string_view message) {
     (void)written;
 }
 
-} // namespace codeprintsum
+} // namespace kit

@@ -4,13 +4,13 @@
 // come: a list of any length is never held whole. A record longer than a
 // bound is passed over rather than kept, so that memory stays bounded
 // whatever the input.
-#ifndef CODEPRINTSUM_RECORD_READER_H
-#define CODEPRINTSUM_RECORD_READER_H
+#ifndef KIT_RECORD_READER_H
+#define KIT_RECORD_READER_H
 
 #include <cstddef>
 #include <string>
 
-namespace codeprintsum {
+namespace kit {
 
 // Longer than any file name can be (the system refuses paths longer than
 // 4096 bytes), even escaped, in a line of a list.
@@ -36,6 +36,6 @@ enum class Record {
 
 Record ReadRecord(RecordReader &reader, char delimiter, std::string &record);
 
-} // namespace codeprintsum
+} // namespace kit
 
 #endif
