@@ -12,23 +12,33 @@
 set(KIT_PROGRAM_PREFIX "kit-" CACHE STRING
     "Put in front of the names of the installed programs and their manual pages")
 
+# git-reformats is a git subcommand, found by git under that name alone
+# (`git reformats`): no prefix is put in front of it.
+
 # Each program's installed name, for the manual pages (@KIT_CLIENT@, ...).
 foreach(kit_program IN ITEMS freshtag codeprint codeprintsum client)
     string(TOUPPER ${kit_program} kit_upper)
     set(KIT_${kit_upper} ${KIT_PROGRAM_PREFIX}${kit_program})
 endforeach()
+set(KIT_GIT_REFORMATS git-reformats)
 
-# kit_install_program(PROGRAM): the program, and PROGRAM.1.in in the current
-# source folder made into PROGRAM.1 in the build folder, installed in
-# section 1, both under the installed name.
+# kit_install_program(PROGRAM [INSTALLED_NAME NAME]): the program, and
+# PROGRAM.1.in in the current source folder made into PROGRAM.1 in the build
+# folder, installed in section 1, both under the installed name: the
+# prefix and PROGRAM, or NAME.
 function(kit_install_program program)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "INSTALLED_NAME" "")
+    set(name ${KIT_PROGRAM_PREFIX}${program})
+    if(arg_INSTALLED_NAME)
+        set(name ${arg_INSTALLED_NAME})
+    endif()
     # A target's own install rule cannot rename it, and only such a rule
     # strips what it installs (cmake --install --strip, CPack): a renamed
     # copy is stripped here as that rule would strip it.
-    if(KIT_PROGRAM_PREFIX)
-        set(installed ${CMAKE_INSTALL_BINDIR}/${KIT_PROGRAM_PREFIX}${program})
+    if(NOT name STREQUAL program)
+        set(installed ${CMAKE_INSTALL_BINDIR}/${name})
         install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION ${CMAKE_INSTALL_BINDIR}
-                RENAME ${KIT_PROGRAM_PREFIX}${program})
+                RENAME ${name})
         install(CODE "
             if(CMAKE_INSTALL_DO_STRIP)
                 execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
@@ -40,8 +50,8 @@ function(kit_install_program program)
     else()
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
-    string(TOUPPER ${KIT_PROGRAM_PREFIX}${program} KIT_PAGE_TITLE)
+    string(TOUPPER ${name} KIT_PAGE_TITLE)
     set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1)
     configure_file(${program}.1.in ${page} @ONLY)
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 RENAME ${KIT_PROGRAM_PREFIX}${program}.1)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 RENAME ${name}.1)
 endfunction()

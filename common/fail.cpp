@@ -14,6 +14,15 @@ namespace kit {
 namespace {
 
 std::atomic_flag failing = ATOMIC_FLAG_INIT;
+std::atomic<int> failureStatus{EXIT_FAILURE};
+
+// Lets the first failure through; the later ones wait for it to end the
+// process.
+void WaitUnlessFirst() {
+    if (failing.test_and_set())
+        for (;;)
+            pause();
+}
 
 } // namespace
 
@@ -23,11 +32,17 @@ std::atomic_flag failing = ATOMIC_FLAG_INIT;
 // be at work, and exit would run the process's clean-up under them. The
 // caller has flushed whatever output must come before the message.
 void Fail(const char *what, int error) {
-    if (failing.test_and_set())
-        for (;;)
-            pause();
+    WaitUnlessFirst();
     std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), what, std::strerror(error));
-    _exit(EXIT_FAILURE);
+    _exit(failureStatus);
 }
+
+void FailSaying(const char *message) {
+    WaitUnlessFirst();
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), message);
+    _exit(failureStatus);
+}
+
+void SetFailureStatus(int status) { failureStatus = status; }
 
 } // namespace kit

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// git-reformats: the commits of a history that only reformatted C and C++
+// code, in the form that .git-blame-ignore-revs takes, or a check of such
+// a list. Installed as git-reformats, so that `git reformats` runs it.
+#include "close_stdout.h"
+#include "fail.h"
+#include "line_output.h"
+#include "modes.h"
+#include "options.h"
+#include "program_name.h"
+
+int main(int argc, char *argv[]) {
+    kit::SetProgramName(argc, argv, "git-reformats");
+    kit::SetFailureStatus(reformats::kTrouble);
+    const reformats::Options options = reformats::ParseOptions(argc, argv);
+    kit::LineOutput output;
+    const int status = options.check ? reformats::CheckList(options, output) : reformats::ReportRange(options, output);
+    kit::FlushOutput(output);
+    return kit::CloseStdout() ? status : reformats::kTrouble;
+}

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "object_reader.h"
+
+#include "fail.h"
+#include "read_retrying.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace reformats {
+namespace {
+
+// Reads more into the buffer, after what it holds; the output ending here
+// means that cat-file failed (a corrupt object ends it), which ends the run.
+void Refill(ObjectReader &r) {
+    if (r.start == r.end)
+        r.start = r.end = 0;
+    if (r.end == sizeof r.buffer) {
+        std::memmove(r.buffer, r.buffer + r.start, r.end - r.start);
+        r.end -= r.start;
+        r.start = 0;
+    }
+    const ssize_t n = kit::ReadRetrying(r.git.output, r.buffer + r.end, sizeof r.buffer - r.end);
+    if (n < 0)
+        kit::Fail("read from git cat-file", errno);
+    if (n == 0)
+        EndRunAfter(r.git);
+    r.end += static_cast<std::size_t>(n);
+}
+
+// The next line of cat-file's answers, its end taken off.
+std::string ReadLine(ObjectReader &r) {
+    std::string line;
+    for (;;) {
+        const unsigned char *from = r.buffer + r.start;
+        const void *found = std::memchr(from, '\n', r.end - r.start);
+        const std::size_t length =
+            found ? static_cast<std::size_t>(static_cast<const unsigned char *>(found) - from) : r.end - r.start;
+        line.append(reinterpret_cast<const char *>(from), length);
+        r.start += length;
+        if (found) {
+            r.start++;
+            return line;
+        }
+        Refill(r);
+    }
+}
+
+void TakeByte(ObjectReader &r, unsigned char expected) {
+    if (r.start == r.end)
+        Refill(r);
+    if (r.buffer[r.start] != expected)
+        kit::FailSaying("git cat-file answered out of step");
+    r.start++;
+}
+
+void AppendTo(void *context, const unsigned char *bytes, std::size_t n) {
+    static_cast<std::string *>(context)->append(reinterpret_cast<const char *>(bytes), n);
+}
+
+} // namespace
+
+void StartObjectReader(ObjectReader &reader) {
+    reader.git = StartGit({"cat-file", "--batch"}, kPipedInput);
+}
+
+void StopObjectReader(ObjectReader &reader) {
+    EndInput(reader.git);
+    if (!FinishGit(reader.git, true))
+        kit::FailSaying("git cat-file failed");
+}
+
+// "<id> <type> <size>" for an object found; "<name> missing" or "<name>
+// ambiguous" otherwise.
+ObjectHeader OpenObject(ObjectReader &reader, std::string_view name) {
+    if (name.find('\n') != std::string_view::npos)
+        return {false, "missing", 0};
+    std::string request(name);
+    request += '\n';
+    if (!WriteToGit(reader.git, request))
+        EndRunAfter(reader.git);
+    const std::string line = ReadLine(reader);
+    ObjectHeader header;
+    const std::size_t last = line.rfind(' ');
+    const std::size_t first = line.find(' ');
+    if (last == std::string::npos) {
+        kit::FailSaying("git cat-file answered out of step");
+    }
+    if (first == last) {
+        header.type = line.substr(last + 1);
+        return header;
+    }
+    header.found = true;
+    header.id = line.substr(0, first);
+    header.type = line.substr(first + 1, last - first - 1);
+    char *end = nullptr;
+    header.size = std::strtoull(line.c_str() + last + 1, &end, 10);
+    return header;
+}
+
+void ReadObject(ObjectReader &reader, std::uint64_t size, ObjectPieces pieces, void *context) {
+    while (size > 0) {
+        if (reader.start == reader.end)
+            Refill(reader);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, reader.end - reader.start));
+        pieces(context, reader.buffer + reader.start, n);
+        reader.start += n;
+        size -= n;
+    }
+    TakeByte(reader, '\n');
+}
+
+ObjectHeader ReadWholeObject(ObjectReader &reader, std::string_view name, std::string &bytes) {
+    const ObjectHeader header = OpenObject(reader, name);
+    bytes.clear();
+    if (header.found)
+        ReadObject(reader, header.size, AppendTo, &bytes);
+    return header;
+}
+
+} // namespace reformats

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// Objects read from the repository through one `git cat-file --batch`
+// that lives as long as the reader: an object's header, then its bytes a
+// buffer at a time, so that a file of any size is read in bounded memory,
+// and no process is started per commit or per file.
+#ifndef REFORMATS_OBJECT_READER_H
+#define REFORMATS_OBJECT_READER_H
+
+#include "git_process.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace reformats {
+
+struct ObjectReader {
+    GitProcess git;
+    std::size_t start = 0, end = 0;  // the bytes read and not yet taken
+    unsigned char buffer[64 * 1024];
+};
+
+void StartObjectReader(ObjectReader &reader);
+void StopObjectReader(ObjectReader &reader);
+
+struct ObjectHeader {
+    bool found = false;   // false: missing, or an ambiguous name
+    std::string id;       // the object's whole id, where found
+    std::string type;     // "blob", "commit", ...; what git said, where not found
+    std::uint64_t size = 0;
+};
+
+// Asks for the object that `name` names; its bytes are to be read next,
+// with ReadObject, where it was found.
+ObjectHeader OpenObject(ObjectReader &reader, std::string_view name);
+
+// Receives an object's bytes, a piece at a time, in order.
+using ObjectPieces = void (*)(void *context, const unsigned char *bytes, std::size_t n);
+
+// Reads the `size` bytes of the object just opened.
+void ReadObject(ObjectReader &reader, std::uint64_t size, ObjectPieces pieces, void *context);
+
+// Reads an object whole into `bytes` (commits: a few hundred bytes).
+ObjectHeader ReadWholeObject(ObjectReader &reader, std::string_view name, std::string &bytes);
+
+} // namespace reformats
+
+#endif

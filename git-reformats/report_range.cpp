@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The reformats of a range of history: `git rev-list` walks it and pipes
+// the commits into `git diff-tree --stdin`, which says what each changed;
+// its output is cut into commits, judged on the judges' threads.
+#include "commit_stream.h"
+#include "git_process.h"
+#include "judges.h"
+#include "modes.h"
+#include "report.h"
+
+#include <cstdio>
+
+namespace reformats {
+namespace {
+
+std::vector<std::string> WithPaths(std::vector<std::string> arguments, const Options &o) {
+    arguments.emplace_back("--");
+    arguments.insert(arguments.end(), o.paths.begin(), o.paths.end());
+    return arguments;
+}
+
+std::vector<std::string> RevListArguments(const Options &o, std::vector<std::string> options) {
+    options.emplace_back("--end-of-options");
+    options.insert(options.end(), o.revisions.begin(), o.revisions.end());
+    return WithPaths(options, o);
+}
+
+// The commits that the revisions name as tips (not those after ^ or
+// before ..), for the paths that no commit of the range changes.
+bool PositiveTips(const Options &o, std::vector<std::string> &tips) {
+    std::vector<std::string> arguments{"rev-parse", "--revs-only", "--end-of-options"};
+    arguments.insert(arguments.end(), o.revisions.begin(), o.revisions.end());
+    std::string said;
+    if (!RunGit(arguments, said))
+        return false;
+    for (std::size_t from = 0; from < said.size();) {
+        const std::size_t end = std::min(said.find('\n', from), said.size());
+        if (end > from && said[from] != '^')
+            tips.push_back(said.substr(from, end - from));
+        from = end + 1;
+    }
+    return true;
+}
+
+// A path that no commit of the range changes, and that no tip holds, is
+// no file of the range: a mistyped path would otherwise say, wrongly,
+// that nothing under it was reformatted.
+bool PathsExist(const Options &o) {
+    std::vector<std::string> tips;
+    for (const std::string &path : o.paths) {
+        Options one = o;
+        one.paths = {path};
+        std::string said;
+        if (!RunGit(RevListArguments(one, {"rev-list", "--max-count=1"}), said))
+            return false;
+        if (!said.empty())
+            continue;
+        if (tips.empty() && !PositiveTips(o, tips))
+            return false;
+        bool found = false;
+        for (const std::string &tip : tips) {
+            if (!RunGit({"ls-tree", "--name-only", tip, "--", path}, said))
+                return false;
+            found = found || !said.empty();
+        }
+        if (!found) {
+            kit::Tell("'" + path + "' names no file of the commits given");
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int ReportRange(const Options &o, kit::LineOutput &output) {
+    std::string gitDir;
+    // git says why it is not (not a repository, one it may not read).
+    if (!RunGit({"rev-parse", "--git-dir"}, gitDir, true))
+        return kTrouble;
+    if (!o.paths.empty() && !PathsExist(o))
+        return kTrouble;
+    GitProcess revList = StartGit(RevListArguments(o, {"rev-list"}), kNoInput);
+    GitProcess diffTree =
+        StartGit(WithPaths({"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat}, o),
+                 revList.output);
+    revList.output = -1;
+
+    Judges judges;
+    const bool explain = o.explain;
+    StartJudges(
+        judges, o.judging, o.jobs,
+        [explain](const std::string &, const Commit &commit, const CommitVerdict &verdict) {
+            return ReportCommit(commit, verdict, explain);
+        },
+        output);
+    CommitStream stream;
+    StartCommitStream(stream, diffTree);
+    std::string fields;
+    while (NextCommit(stream, fields))
+        AddCommit(judges, std::string(), std::move(fields));
+    StopJudges(judges);
+    const bool walked = FinishGit(revList);
+    const bool diffed = FinishGit(diffTree);
+    return walked && diffed ? 0 : kTrouble;
+}
+
+} // namespace reformats

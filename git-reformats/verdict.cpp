@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "verdict.h"
+
+#include "fail.h"
+#include "file_kinds.h"
+#include "md5.h"
+#include "token_lines.h"
+#include "token_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace reformats {
+namespace {
+
+// Git calls a file binary when a NUL stands among its first 8000 bytes.
+constexpr std::uint64_t kBinaryProbe = 8000;
+
+struct Side {
+    unsigned char digest[16] = {};
+    bool binary = false;
+    bool kept = false;  // its bytes are in the buffer given
+};
+
+struct SideReading {
+    tokens::TokenText text;
+    codeprint::MD5_CTX md5;
+    unsigned char *rendered;
+    std::string *bytes;  // where its bytes are kept, or null
+    std::uint64_t seen = 0;
+    bool binary = false;
+};
+
+void TakePiece(void *context, const unsigned char *bytes, std::size_t n) {
+    SideReading &s = *static_cast<SideReading *>(context);
+    if (s.seen < kBinaryProbe) {
+        const std::size_t probed = static_cast<std::size_t>(std::min<std::uint64_t>(n, kBinaryProbe - s.seen));
+        s.binary = s.binary || std::memchr(bytes, '\0', probed) != nullptr;
+    }
+    s.seen += n;
+    if (s.bytes)
+        s.bytes->append(reinterpret_cast<const char *>(bytes), n);
+    const unsigned char *end = tokens::NormalizeTokens(s.text, bytes, n, s.rendered);
+    codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
+}
+
+// Reads one side of a file: its token fingerprint, whether git calls it
+// binary, and, where `keep` and it is small enough, its bytes.
+Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool keep, std::string &bytes) {
+    const ObjectHeader header = OpenObject(r.objects, id);
+    if (!header.found || header.type != "blob")
+        kit::FailSaying(("object " + id + " is " + (header.found ? "a " + header.type + ", not a file" : header.type))
+                            .c_str());
+    Side side;
+    side.kept = keep && header.size <= kMostKept;
+    bytes.clear();
+    if (r.rendered.size() < tokens::TokenTextCapacity(sizeof r.objects.buffer))
+        r.rendered.resize(tokens::TokenTextCapacity(sizeof r.objects.buffer));
+    SideReading s{tokens::StartTokenText(dialect), {}, r.rendered.data(), side.kept ? &bytes : nullptr};
+    codeprint::MD5Init(&s.md5);
+    ReadObject(r.objects, header.size, TakePiece, &s);
+    const unsigned char *end = tokens::FinishTokens(s.text, s.rendered);
+    codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
+    codeprint::MD5Final(side.digest, &s.md5);
+    side.binary = s.binary;
+    return side;
+}
+
+// A commit whose parents git does not give is a root, or stands at a
+// shallow clone's boundary, where its object still names its parents.
+bool NamesParents(Reading &r, const std::string &id) {
+    std::string bytes;
+    const ObjectHeader header = ReadWholeObject(r.objects, id, bytes);
+    if (!header.found)
+        kit::FailSaying(("commit " + id + " is " + header.type).c_str());
+    const std::size_t headerEnd = std::min(bytes.find("\n\n"), bytes.size());
+    for (std::size_t line = 0; line < headerEnd;) {
+        if (bytes.compare(line, 7, "parent ") == 0)
+            return true;
+        const std::size_t next = bytes.find('\n', line);
+        if (next == std::string::npos)
+            break;
+        line = next + 1;
+    }
+    return false;
+}
+
+std::string PathOf(const Change &change) {
+    return change.status == 'R' || change.status == 'C' ? change.oldPath + " -> " + change.newPath : change.newPath;
+}
+
+std::string KindWord(EntryKind kind) {
+    switch (kind) {
+    case EntryKind::Symlink: return "symlink";
+    case EntryKind::Submodule: return "submodule";
+    case EntryKind::File: return "file";
+    default: return "entry";
+    }
+}
+
+// What a change is by its names and modes alone.
+enum class ByName {
+    PassedOver,  // a symlink or a submodule
+    Settings,    // a formatter's settings
+    Stops,       // it keeps the commit from being a reformat
+    SameBytes,   // a C or C++ file renamed, or its mode changed, its bytes the same
+    Compare,     // a C or C++ file whose bytes changed: its tokens decide
+};
+
+ByName JudgeByName(const Change &change, std::string &said) {
+    const EntryKind before = KindOfMode(change.oldMode), after = KindOfMode(change.newMode);
+    const bool sourceBefore = before != EntryKind::None && IsCOrCxxName(change.oldPath);
+    const bool sourceAfter = after != EntryKind::None && IsCOrCxxName(change.newPath);
+    if (before != EntryKind::File && after != EntryKind::File) {
+        said = KindWord(before == EntryKind::None ? after : before) + ", passed over";
+        return ByName::PassedOver;
+    }
+    if (before == EntryKind::File && after == EntryKind::File && sourceBefore && sourceAfter) {
+        if (change.oldId == change.newId)
+            return ByName::SameBytes;
+        return ByName::Compare;
+    }
+    if (sourceBefore || sourceAfter) {
+        if (before == EntryKind::None)
+            said = "added";
+        else if (after == EntryKind::None)
+            said = "deleted";
+        else if (before != after)
+            said = "a " + KindWord(before) + " made a " + KindWord(after);
+        else
+            said = sourceBefore ? "renamed to a file that is not C or C++" : "renamed from a file that is not C or C++";
+        return ByName::Stops;
+    }
+    const bool settings = (before == EntryKind::None || IsFormatterSettings(change.oldPath)) &&
+                          (after == EntryKind::None || IsFormatterSettings(change.newPath));
+    if (settings)
+        return ByName::Settings;
+    said = "not C or C++, nor a formatter's settings";
+    return ByName::Stops;
+}
+
+tokens::Dialect DialectFor(const Judging &j, const std::string &path) {
+    return j.dialectSet ? j.dialect : tokens::DialectOfName(path);
+}
+
+std::string LinesSaid(const TokenChange &change) {
+    return "code changed, first at line " + std::to_string(change.lineBefore) + " (line " +
+           std::to_string(change.lineAfter) + " after)";
+}
+
+// Judges a C or C++ file whose bytes changed; returns whether it stops the
+// commit from being a reformat, with a note where there is one to give.
+bool JudgeContents(const Change &change, const Judging &j, Reading &r, CommitVerdict &v) {
+    const bool keep = j.everyFile || j.allowed != 0;
+    const Side before = ReadSide(r, change.oldId, DialectFor(j, change.oldPath), keep, r.bytes[0]);
+    const Side after = ReadSide(r, change.newId, DialectFor(j, change.newPath), keep, r.bytes[1]);
+    if (before.binary || after.binary) {
+        v.notes.push_back({PathOf(change), "binary, passed over", false});
+        return false;
+    }
+    if (std::memcmp(before.digest, after.digest, sizeof before.digest) == 0) {
+        v.tokensKept++;
+        return false;
+    }
+    if (!keep)
+        return true;
+    if (!before.kept || !after.kept) {
+        v.notes.push_back({PathOf(change), "code changed (too large to say where)", true});
+        return true;
+    }
+    TokenLines a, b;
+    ReadTokenLines(r.bytes[0], DialectFor(j, change.oldPath), a);
+    ReadTokenLines(r.bytes[1], DialectFor(j, change.newPath), b);
+    const bool allowed = j.allowed != 0 && SameBut(a, b, j.allowed);
+    if (allowed && !j.everyFile) {
+        v.tokensKept++;
+        return false;
+    }
+    const TokenChange tc = CompareTokens(a, b);
+    const std::string said = tc.formatterEdits ? DescribeEdits(tc.edits) : LinesSaid(tc);
+    if (allowed) {
+        v.tokensKept++;
+        v.notes.push_back({PathOf(change), said + " (allowed)", false});
+        return false;
+    }
+    v.notes.push_back({PathOf(change), said, true});
+    return true;
+}
+
+} // namespace
+
+CommitVerdict JudgeCommit(const Commit &commit, const Judging &j, Reading &r) {
+    CommitVerdict v;
+    if (commit.parents.size() > 1) {
+        v.why = "a merge";
+        return v;
+    }
+    if (commit.parents.empty()) {
+        v.touchesSource = true;
+        if (NamesParents(r, commit.id)) {
+            v.verdict = Verdict::Unknown;
+            v.why = "its parent is not in this shallow clone";
+        } else {
+            v.why = "the root commit";
+        }
+        return v;
+    }
+    // Names first: they decide most commits that are no reformat without
+    // a byte read.
+    bool stopped = false;
+    std::vector<const Change *> compare;
+    for (const Change &change : commit.changes) {
+        std::string said;
+        switch (JudgeByName(change, said)) {
+        case ByName::PassedOver: v.notes.push_back({PathOf(change), said, false}); break;
+        case ByName::Settings: break;
+        case ByName::Stops:
+            v.touchesSource = v.touchesSource || IsCOrCxxName(change.oldPath) || IsCOrCxxName(change.newPath);
+            v.notes.push_back({PathOf(change), said, true});
+            stopped = true;
+            break;
+        case ByName::SameBytes: v.touchesSource = true; break;
+        case ByName::Compare:
+            v.touchesSource = true;
+            compare.push_back(&change);
+            break;
+        }
+        if (stopped && !j.everyFile)
+            return v;
+    }
+    for (const Change *change : compare) {
+        stopped = JudgeContents(*change, j, r, v) || stopped;
+        if (stopped && !j.everyFile)
+            return v;
+    }
+    if (stopped)
+        return v;
+    if (v.tokensKept == 0) {
+        v.why = v.touchesSource ? "changes the bytes of no C or C++ file" : "changes no C or C++ file";
+        return v;
+    }
+    v.verdict = Verdict::Reformat;
+    return v;
+}
+
+} // namespace reformats

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// Whether a commit only reformatted its C and C++ files, and why not:
+//  - it changes at least one C or C++ file's bytes, and every C or C++
+//    file that it changes keeps its token fingerprint (the --tokens text
+//    of codeprintsum), each side read as its own name says, or as -x says;
+//    a rename counts by its content;
+//  - it adds and deletes no C or C++ file;
+//  - any other file that it changes is a formatter's settings;
+//  - it is no merge and no root commit; at a shallow clone's boundary,
+//    where its parent is missing, it is unknown.
+// Binary files (a NUL among the first 8000 bytes, as git decides),
+// symlinks and submodules are passed over: they carry no lines to blame.
+#ifndef REFORMATS_VERDICT_H
+#define REFORMATS_VERDICT_H
+
+#include "commit_record.h"
+#include "dialect.h"
+#include "object_reader.h"
+#include "token_changes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace reformats {
+
+struct Judging {
+    Edits allowed = 0;          // formatters' edits that a reformat may make
+    bool everyFile = false;     // say what each file did, even once the verdict is known
+    bool dialectSet = false;    // -x: how every file is read
+    tokens::Dialect dialect = tokens::Dialect::Cxx;
+};
+
+enum class Verdict { Reformat, NotReformat, Unknown };
+
+struct FileNote {
+    std::string path;   // "old -> new" for a rename
+    std::string said;   // "includes reordered", "added", ...
+    bool stops = false; // it stops the commit from being a reformat
+};
+
+struct CommitVerdict {
+    Verdict verdict = Verdict::NotReformat;
+    std::string why;              // for the commit as a whole: "a merge", ...
+    bool touchesSource = false;   // it changes a C or C++ file, or is a root
+    std::size_t tokensKept = 0;   // C and C++ files changed, tokens kept
+    std::vector<FileNote> notes;  // files that stop it, or that were passed over
+};
+
+// What a worker reads files with: its cat-file, and buffers that it keeps
+// from one file to the next.
+struct Reading {
+    ObjectReader objects;
+    std::vector<unsigned char> rendered;  // --tokens text of a piece
+    std::string bytes[2];                 // the two sides, where kept
+};
+
+CommitVerdict JudgeCommit(const Commit &commit, const Judging &judging, Reading &reading);
+
+// The most bytes of a side kept in memory to say what changed in it; the
+// fingerprint itself is read in pieces, whatever the size.
+constexpr std::uint64_t kMostKept = 64 * 1024 * 1024;
+
+} // namespace reformats
+
+#endif
