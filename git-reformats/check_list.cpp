@@ -3,7 +3,6 @@
 // each resolved as git resolves a name (an abbreviation, a tag that points
 // at a commit), then judged as in a range. An entry that is no reformat is
 // printed as "<list>:<line>: <name>: <why>", in the list's order.
-#include "checked_threads.h"
 #include "commit_stream.h"
 #include "fail.h"
 #include "git_process.h"
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace reformats {
@@ -100,19 +100,25 @@ bool ReadEntries(const std::string &list, std::vector<Entry> &entries) {
     return read;
 }
 
-// diff-tree is given the commits from a thread of its own, while this one
-// reads what it says: written from here, a long list would fill the pipe
-// that diff-tree waits to write into.
-struct Feed {
-    GitProcess *git;
-    std::string ids;
-};
-
-void *FeedIds(void *feed) {
-    Feed &f = *static_cast<Feed *>(feed);
-    WriteToGit(*f.git, f.ids);
-    EndInput(*f.git);
-    return nullptr;
+// diff-tree is given the commits in a file of their own, which it reads
+// as it goes: written to a pipe from here, a long list would fill it while
+// diff-tree waits for this process to read what it wrote.
+int IdsInAFile(const std::vector<Entry> &entries) {
+    FILE *file = std::tmpfile();
+    if (file == nullptr)
+        kit::Fail("tmpfile", errno);
+    for (const Entry &entry : entries)
+        if (!entry.id.empty())
+            std::fprintf(file, "%s\n", entry.id.c_str());
+    if (std::fflush(file) != 0)
+        kit::Fail("write to a temporary file", errno);
+    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        kit::Fail("fcntl", errno);
+    std::fclose(file);
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        kit::Fail("lseek", errno);
+    return fd;
 }
 
 } // namespace
@@ -125,15 +131,8 @@ int CheckList(const Options &o, kit::LineOutput &output) {
     if (!ReadEntries(o.checkList, entries))
         return kTrouble;
 
-    GitProcess diffTree =
-        StartGit({"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat}, kPipedInput);
-    Feed feed{&diffTree, {}};
-    for (const Entry &entry : entries)
-        if (!entry.id.empty())
-            feed.ids += entry.id + "\n";
-    pthread_t feeder;
-    if (!kit::StartThread(feeder, FeedIds, &feed))
-        kit::Fail("pthread_create", EAGAIN);
+    GitProcess diffTree = StartGit({"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat},
+                                   IdsInAFile(entries));
 
     Judges judges;
     StartJudges(
@@ -157,7 +156,6 @@ int CheckList(const Options &o, kit::LineOutput &output) {
         }
     }
     StopJudges(judges);
-    kit::Join(feeder);
     if (!FinishGit(diffTree) || !complete)
         return kTrouble;
     return judges.notReformats > 0 ? 1 : 0;

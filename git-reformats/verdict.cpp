@@ -48,9 +48,11 @@ void TakePiece(void *context, const unsigned char *bytes, std::size_t n) {
 // binary, and, where `keep` and it is small enough, its bytes.
 Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool keep, std::string &bytes) {
     const ObjectHeader header = OpenObject(r.objects, id);
-    if (!header.found || header.type != "blob")
-        kit::FailSaying(("object " + id + " is " + (header.found ? "a " + header.type + ", not a file" : header.type))
-                            .c_str());
+    // cat-file calls a corrupt object missing, after saying what is wrong.
+    if (!header.found)
+        kit::FailSaying(("object " + id + " is missing or corrupt").c_str());
+    if (header.type != "blob")
+        kit::FailSaying(("object " + id + " is a " + header.type + ", not a file").c_str());
     Side side;
     side.kept = keep && header.size <= kMostKept;
     bytes.clear();
@@ -72,7 +74,7 @@ bool NamesParents(Reading &r, const std::string &id) {
     std::string bytes;
     const ObjectHeader header = ReadWholeObject(r.objects, id, bytes);
     if (!header.found)
-        kit::FailSaying(("commit " + id + " is " + header.type).c_str());
+        kit::FailSaying(("commit " + id + " is missing or corrupt").c_str());
     const std::size_t headerEnd = std::min(bytes.find("\n\n"), bytes.size());
     for (std::size_t line = 0; line < headerEnd;) {
         if (bytes.compare(line, 7, "parent ") == 0)

@@ -1,0 +1,609 @@
+// SPDX-License-Identifier: MIT
+// git-reformats, run as a program on repositories that the tests build with
+// git: a commit of each kind, each with the verdict that it must get,
+// stated here; the same history read bare, from a worktree, shallow, in
+// SHA-256, with a corrupt or a missing object; and --check against a list
+// with wrong entries.
+#include "folder.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kName = BaseName(GIT_REFORMATS_PATH);
+
+// Every git that a test runs, and the program, read no configuration but
+// the repository's own, and write commits of fixed authors and dates.
+struct QuietGit : ::testing::Environment {
+    void SetUp() override {
+        setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+        setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+        setenv("GIT_AUTHOR_NAME", "A U Thor", 1);
+        setenv("GIT_AUTHOR_EMAIL", "author@example.com", 1);
+        setenv("GIT_COMMITTER_NAME", "C O Mitter", 1);
+        setenv("GIT_COMMITTER_EMAIL", "committer@example.com", 1);
+        unsetenv("GIT_DIR");
+        unsetenv("GIT_WORK_TREE");
+    }
+};
+const auto *const kQuietGit = ::testing::AddGlobalTestEnvironment(new QuietGit);
+
+std::string Quote(const std::string &word) {
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a shell command of the test's own (git, mostly); its output.
+std::string Sh(const std::string &command) {
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("popen failed");
+    std::string out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int status = pclose(pipe);
+    if (status != 0)
+        throw std::runtime_error("failed (" + std::to_string(status) + "): " + command);
+    return out;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// A repository of the test's own, committed to at dates one minute apart,
+// so that the history's order is the order of the commits.
+struct Repository {
+    std::string path;
+    int clock = 0;
+};
+
+std::string Git(const Repository &repo, const std::string &arguments) {
+    return Sh("git -C " + Quote(repo.path) + " " + arguments);
+}
+
+void Init(Repository &repo, const std::string &options = "") {
+    Sh("git init -q -b main " + options + " " + Quote(repo.path));
+}
+
+void Put(const Repository &repo, const std::string &name, const std::string &content) {
+    const fs::path file = fs::path(repo.path) / name;
+    fs::create_directories(file.parent_path());
+    FILE *out = fopen(file.c_str(), "wb");
+    if (out == nullptr || fwrite(content.data(), 1, content.size(), out) != content.size() || fclose(out) != 0)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+// Commits what the work tree holds, or what the index holds; its id.
+std::string Commit(Repository &repo, const std::string &subject, bool addAll = true) {
+    repo.clock++;
+    const std::string date = std::to_string(1798761600 + 60 * repo.clock) + " +0000";
+    if (addAll)
+        Git(repo, "add -A");
+    Sh("GIT_AUTHOR_DATE=" + Quote(date) + " GIT_COMMITTER_DATE=" + Quote(date) + " git -C " + Quote(repo.path) +
+       " commit -q --allow-empty -m " + Quote(subject));
+    return Trimmed(Git(repo, "rev-parse HEAD"));
+}
+
+Outcome Reformats(const std::string &directory, const std::vector<std::string> &args, const std::string &input = "") {
+    Invocation how;
+    how.argv = {GIT_REFORMATS_PATH};
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    how.directory = directory;
+    how.input = input;
+    return RunProgram(how);
+}
+
+// a.c in the layouts that the history gives it: the same tokens, but for
+// the include order, the braces and the edit that the commits make.
+const std::string kFirst = "#include <stdio.h>\n"
+                           "#include <stdlib.h>\n"
+                           "int add(int x,int y){return x+y;}\n"
+                           "int main(void){\n"
+                           "if (add(1,2)==3) return 0;\n"
+                           "return 1;\n"
+                           "}\n";
+const std::string kFormatted = "#include <stdio.h>\n"
+                               "#include <stdlib.h>\n"
+                               "\n"
+                               "int add(int x, int y) { return x + y; }\n"
+                               "int main(void) {\n"
+                               "    if (add(1, 2) == 3)\n"
+                               "        return 0;\n"
+                               "    return 1;\n"
+                               "}\n";
+const std::string kSorted = "#include <stdlib.h>\n"
+                            "#include <stdio.h>\n"
+                            "\n"
+                            "int add(int x, int y) { return x + y; }\n"
+                            "int main(void) {\n"
+                            "    if (add(1, 2) == 3)\n"
+                            "        return 0;\n"
+                            "    return 1;\n"
+                            "}\n";
+const std::string kBraced = "#include <stdlib.h>\n"
+                            "#include <stdio.h>\n"
+                            "\n"
+                            "int add(int x, int y) { return x + y; }\n"
+                            "int main(void) {\n"
+                            "    if (add(1, 2) == 3) {\n"
+                            "        return 0;\n"
+                            "    }\n"
+                            "    return 1;\n"
+                            "}\n";
+// The 3 on line 6 above is a 4 on line 10 here.
+std::string Edited(const std::string &indent) {
+    return "#include <stdlib.h>\n"
+           "#include <stdio.h>\n"
+           "\n"
+           "int add(int x, int y)\n"
+           "{\n" +
+           indent + "return x + y;\n" +
+           "}\n"
+           "int main(void)\n"
+           "{\n" +
+           indent + "if (add(1, 2) == 4) {\n" + indent + indent + "return 0;\n" + indent + "}\n" + indent +
+           "return 1;\n" + "}\n";
+}
+
+const std::string kUtil = "#include <string>\n"
+                          "#include <vector>\n"
+                          "using std::vector;\n"
+                          "using std::string;\n"
+                          "int count(const vector<string> &v) { return (int)v.size(); }\n"
+                          "int twice(int n) { return 2 * n; }\n"
+                          "int thrice(int n) { return 3 * n; }\n";
+const std::string kUtilSorted = "#include <string>\n"
+                                "#include <vector>\n"
+                                "using std::string;\n"
+                                "using std::vector;\n"
+                                "int count(const vector<string> &v) { return (int)v.size(); }\n"
+                                "int twice(int n) { return 2 * n; }\n"
+                                "int thrice(int n) { return 3 * n; }\n";
+std::string UtilLaidOut(const std::string &gap) {
+    return "#include <string>\n"
+           "#include <vector>\n"
+           "using std::string;\n"
+           "using std::vector;\n"
+           "int count(const vector<string> &v) {" +
+           gap + "return (int)v.size(); }\n" +
+           "int twice(int n) { return 2 * n; }\n"
+           "int thrice(int n) { return 3 * n; }\n";
+}
+
+const std::string kLatin1Name = "caf\xe9.c";
+
+// The history: a commit of each kind, and which are reformats.
+struct History {
+    Folder folder;
+    Repository repo;
+    std::map<std::string, std::string> ids;  // by the names used below
+};
+
+const History &TheHistory() {
+    static History *h = [] {
+        auto *history = new History;
+        Repository &r = history->repo;
+        std::map<std::string, std::string> &id = history->ids;
+        r.path = history->folder.path() + "/repo";
+        Init(r);
+        Put(r, "a.c", kFirst);
+        Put(r, "util.cpp", kUtil);
+        Put(r, "b.h", "int add(int, int);\n");
+        Put(r, "data.h", std::string("\0\1\2 binary\n", 11));
+        Put(r, kLatin1Name, "int x = 1;\n");
+        Put(r, "README.md", "A history.\n");
+        Put(r, ".clang-format", "BasedOnStyle: LLVM\n");
+        id["root"] = Commit(r, "Start");
+        Put(r, "a.c", kFormatted);
+        id["format"] = Commit(r, "Run clang-format");
+        Put(r, "a.c", kSorted);
+        id["includes"] = Commit(r, "Sort includes");
+        Put(r, "util.cpp", kUtilSorted);
+        id["usings"] = Commit(r, "Sort using-declarations");
+        Put(r, "a.c", kBraced);
+        id["braces"] = Commit(r, "Add braces");
+        Put(r, "a.c", Edited("    "));
+        id["edit"] = Commit(r, "Reformat, and an edit");
+        Git(r, "mv util.cpp util.cc");
+        Put(r, "util.cc", UtilLaidOut("  "));
+        id["rename"] = Commit(r, "Rename util.cpp, reformatted");
+        Put(r, "a.c", Edited("  "));
+        Put(r, "new.c", "int n;\n");
+        id["added"] = Commit(r, "Reformat, and a new file");
+        Put(r, "a.c", Edited("    "));
+        Git(r, "rm -q b.h");
+        id["deleted"] = Commit(r, "Reformat, and b.h deleted");
+        Put(r, "a.c", Edited("  "));
+        Put(r, "data.h", std::string("\0\1\3 binary\n", 11));
+        fs::create_symlink("a.c", r.path + "/link.h");
+        Git(r, "add -A");
+        Git(r, "update-index --add --cacheinfo 160000," + id["root"] + ",vendor");
+        id["passed"] = Commit(r, "Reformat, with a binary file, a symlink and a submodule", false);
+        Git(r, "checkout -q -b side");
+        Put(r, "util.cc", UtilLaidOut(" "));
+        id["side"] = Commit(r, "Reformat util.cc on a branch");
+        Git(r, "checkout -q main");
+        Put(r, "README.md", "A history, told.\n");
+        id["docs"] = Commit(r, "Docs");
+        r.clock++;
+        const std::string date = std::to_string(1798761600 + 60 * r.clock) + " +0000";
+        Sh("GIT_AUTHOR_DATE=" + Quote(date) + " GIT_COMMITTER_DATE=" + Quote(date) + " git -C " + Quote(r.path) +
+           " merge -q --no-ff -m Merge side");
+        id["merge"] = Trimmed(Git(r, "rev-parse HEAD"));
+        Put(r, kLatin1Name, "int x = 2;\n");
+        id["latin1"] = Commit(r, "Change the file of a Latin-1 name");
+        Put(r, ".clang-format", "BasedOnStyle: LLVM\nIndentWidth: 4\n");
+        Put(r, "a.c", Edited("    "));
+        id["settings"] = Commit(r, "Reformat with new settings");
+        Put(r, ".clang-format", "BasedOnStyle: LLVM\nIndentWidth: 2\n");
+        id["settingsAlone"] = Commit(r, "Change the settings alone");
+        Put(r, "a.c", Edited("  "));
+        id["boundary"] = Commit(r, "Reformat, at the shallow clone's boundary");
+        Put(r, "a.c", Edited("\t"));
+        id["last"] = Commit(r, "Reformat with tabs");
+        return history;
+    }();
+    return *h;
+}
+
+// The reformats of the history, newest first: what git-reformats prints.
+std::string ReformatLines(const History &h, const std::vector<std::pair<std::string, std::string>> &commits) {
+    std::string lines;
+    for (const auto &[name, subject] : commits)
+        lines += h.ids.at(name) + " # " + subject + "\n";
+    return lines;
+}
+
+const std::vector<std::pair<std::string, std::string>> kReformats = {
+    {"last", "Reformat with tabs"},
+    {"boundary", "Reformat, at the shallow clone's boundary"},
+    {"settings", "Reformat with new settings"},
+    {"side", "Reformat util.cc on a branch"},
+    {"passed", "Reformat, with a binary file, a symlink and a submodule"},
+    {"rename", "Rename util.cpp, reformatted"},
+    {"format", "Run clang-format"},
+};
+
+TEST(GitReformats, ListsTheReformatsOfTheHistory) {
+    const History &h = TheHistory();
+    const Outcome o = Reformats(h.repo.path, {});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, ReformatLines(h, kReformats));
+}
+
+// Each commit's verdict and what --explain says of its files, commit by
+// commit (C^! is the commit alone).
+TEST(GitReformats, ExplainsEachKindOfCommit) {
+    const History &h = TheHistory();
+    struct Case {
+        std::string commit, expected;
+    };
+    const std::vector<Case> cases = {
+        {"root", " not a reformat # Start\n\tthe root commit\n"},
+        {"format", " reformat # Run clang-format\n\t1 C or C++ file: tokens kept\n"},
+        {"includes", " not a reformat # Sort includes\n\ta.c: includes reordered\n"},
+        {"usings", " not a reformat # Sort using-declarations\n\tutil.cpp: using-declarations reordered\n"},
+        {"braces", " not a reformat # Add braces\n\ta.c: braces or semicolons only\n"},
+        {"edit", " not a reformat # Reformat, and an edit\n\ta.c: code changed, first at line 6 (line 10 after)\n"},
+        {"rename", " reformat # Rename util.cpp, reformatted\n\t1 C or C++ file: tokens kept\n"},
+        {"added", " not a reformat # Reformat, and a new file\n\t1 C or C++ file: tokens kept\n\tnew.c: added\n"},
+        {"deleted", " not a reformat # Reformat, and b.h deleted\n\t1 C or C++ file: tokens kept\n\tb.h: deleted\n"},
+        {"passed", " reformat # Reformat, with a binary file, a symlink and a submodule\n"
+                   "\t1 C or C++ file: tokens kept\n\tlink.h: symlink, passed over\n"
+                   "\tvendor: submodule, passed over\n\tdata.h: binary, passed over\n"},
+        {"latin1", " not a reformat # Change the file of a Latin-1 name\n\t\"caf\\351.c\": code changed, first at line 1 (line 1 after)\n"},
+        {"settings", " reformat # Reformat with new settings\n\t1 C or C++ file: tokens kept\n"},
+        // Merges, and commits that change no C or C++ file, are not explained.
+        {"merge", ""},
+        {"docs", ""},
+        {"settingsAlone", ""},
+    };
+    for (const Case &c : cases) {
+        const Outcome o = Reformats(h.repo.path, {"--explain", h.ids.at(c.commit) + "^!"});
+        EXPECT_EQ(o.status, 0) << c.commit << ": " << o.err;
+        EXPECT_EQ(o.out, c.expected.empty() ? "" : h.ids.at(c.commit) + c.expected) << c.commit;
+    }
+}
+
+TEST(GitReformats, NamesTheRenameItJudged) {
+    const History &h = TheHistory();
+    const Outcome o = Reformats(h.repo.path, {"--explain", "--allow=usings", h.ids.at("rename") + "^!"});
+    EXPECT_EQ(o.out, h.ids.at("rename") + " reformat # Rename util.cpp, reformatted\n\t1 C or C++ file: tokens kept\n");
+    const Outcome usings = Reformats(h.repo.path, {"--explain", "--allow=usings", h.ids.at("usings") + "^!"});
+    EXPECT_EQ(usings.out, h.ids.at("usings") +
+                              " reformat # Sort using-declarations\n\t1 C or C++ file: tokens kept\n"
+                              "\tutil.cpp: using-declarations reordered (allowed)\n");
+}
+
+// --allow lets each kind of edit through, and no other.
+TEST(GitReformats, AllowsTheEditsNamed) {
+    const History &h = TheHistory();
+    const std::string range = h.ids.at("root") + ".." + h.ids.at("edit");
+    struct Case {
+        std::string allow;
+        std::vector<std::string> reformats;  // newest first
+    };
+    const std::vector<Case> cases = {
+        {"", {"format"}},
+        {"--allow=includes", {"includes", "format"}},
+        {"--allow=usings", {"usings", "format"}},
+        {"--allow=braces", {"braces", "format"}},
+        {"--allow=braces,includes,usings", {"braces", "usings", "includes", "format"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{range};
+        if (!c.allow.empty())
+            args.insert(args.begin(), c.allow);
+        const Outcome o = Reformats(h.repo.path, args);
+        std::string expected;
+        for (const std::string &name : c.reformats)
+            expected += h.ids.at(name) + " # " + Trimmed(Git(h.repo, "log -1 --format=%s " + h.ids.at(name))) + "\n";
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, expected) << c.allow;
+    }
+}
+
+// Ranges as git log takes them, and paths that limit the changes judged: a
+// commit that adds a file elsewhere reformats a.c.
+TEST(GitReformats, TakesRangesAndPaths) {
+    const History &h = TheHistory();
+    const Outcome range = Reformats(h.repo.path, {h.ids.at("settings") + "..HEAD"});
+    EXPECT_EQ(range.out, ReformatLines(h, {kReformats[0], kReformats[1]}));
+    const Outcome excluded = Reformats(h.repo.path, {"HEAD", "^" + h.ids.at("boundary")});
+    EXPECT_EQ(excluded.out, ReformatLines(h, {kReformats[0]}));
+    const Outcome paths = Reformats(h.repo.path, {h.ids.at("edit") + ".." + h.ids.at("passed"), "--", "a.c"});
+    EXPECT_EQ(paths.status, 0) << paths.err;
+    EXPECT_EQ(paths.out, h.ids.at("passed") + " # Reformat, with a binary file, a symlink and a submodule\n" +
+                             h.ids.at("deleted") + " # Reformat, and b.h deleted\n" + h.ids.at("added") +
+                             " # Reformat, and a new file\n");
+}
+
+TEST(GitReformats, PrintsTheSameWhateverTheJobs) {
+    const History &h = TheHistory();
+    const std::string expected = ReformatLines(h, kReformats);
+    for (const char *jobs : {"-j1", "-j2", "-j7", "--jobs=64"}) {
+        const Outcome o = Reformats(h.repo.path, {jobs});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, expected) << jobs;
+    }
+    const Outcome one = Reformats(h.repo.path, {"-j1", "--explain"});
+    const Outcome many = Reformats(h.repo.path, {"-j5", "--explain"});
+    EXPECT_EQ(one.out, many.out);
+}
+
+// No checkout is needed: a bare clone and a worktree read the same history.
+TEST(GitReformats, ReadsBareRepositoriesAndWorktrees) {
+    const History &h = TheHistory();
+    const Folder folder;
+    Sh("git clone -q --bare " + Quote(h.repo.path) + " " + Quote(folder.path() + "/bare.git"));
+    const Outcome bare = Reformats(folder.path() + "/bare.git", {});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.out, ReformatLines(h, kReformats));
+    Sh("git -C " + Quote(folder.path() + "/bare.git") + " worktree add -q " + Quote(folder.path() + "/tree") +
+       " main 2>/dev/null");
+    const Outcome tree = Reformats(folder.path() + "/tree", {});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(tree.out, ReformatLines(h, kReformats));
+}
+
+// At a shallow clone's boundary a commit's parent is missing: it is unknown,
+// never a reformat.
+TEST(GitReformats, CallsAShallowBoundaryUnknown) {
+    const History &h = TheHistory();
+    const Folder folder;
+    const std::string clone = folder.path() + "/shallow";
+    Sh("git clone -q --depth 2 file://" + Quote(h.repo.path) + " " + Quote(clone));
+    const Outcome o = Reformats(clone, {});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, ReformatLines(h, {kReformats[0]}));
+    const Outcome explained = Reformats(clone, {"--explain"});
+    EXPECT_EQ(explained.out, h.ids.at("last") + " reformat # Reformat with tabs\n\t1 C or C++ file: tokens kept\n" +
+                                 h.ids.at("boundary") +
+                                 " unknown # Reformat, at the shallow clone's boundary\n"
+                                 "\tits parent is not in this shallow clone\n");
+}
+
+TEST(GitReformats, ReadsSha256Repositories) {
+    const Folder folder;
+    Repository r{folder.path() + "/sha256"};
+    Init(r, "--object-format=sha256");
+    Put(r, "x.cc", "int f(){return 1;}\n");
+    Commit(r, "Start");
+    Put(r, "x.cc", "int f() { return 1; }\n");
+    const std::string id = Commit(r, "Reformat");
+    ASSERT_EQ(id.size(), 64u);
+    const Outcome o = Reformats(r.path, {});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, id + " # Reformat\n");
+}
+
+// Reftable came with git 2.45; an older git is said to be skipped.
+TEST(GitReformats, ReadsReftableRepositories) {
+    const Folder folder;
+    Repository r{folder.path() + "/reftable"};
+    if (std::system(("git init -q --ref-format=reftable " + Quote(r.path) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this git makes no reftable repositories";
+    Put(r, "x.c", "int f(){return 1;}\n");
+    Commit(r, "Start");
+    Put(r, "x.c", "int f() { return 1; }\n");
+    const std::string id = Commit(r, "Reformat");
+    const Outcome o = Reformats(r.path, {});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, id + " # Reformat\n");
+}
+
+// Each side is read as its name says, or as -x says: a::b is a::b in C++,
+// but a : : b in C, which a: :b is too.
+TEST(GitReformats, ReadsAsTheLanguageSays) {
+    const Folder folder;
+    Repository r{folder.path() + "/x"};
+    Init(r);
+    Put(r, "x.h", "a::b\n");
+    Commit(r, "Start");
+    Put(r, "x.h", "a: :b\n");
+    const std::string id = Commit(r, "Space the colons");
+    EXPECT_EQ(Reformats(r.path, {}).out, "");
+    EXPECT_EQ(Reformats(r.path, {"-x", "c"}).out, id + " # Space the colons\n");
+    EXPECT_EQ(Reformats(r.path, {"-x", "c++"}).out, "");
+}
+
+// A subject's control characters would act on the terminal: they are '?'.
+TEST(GitReformats, PrintsSubjectsOnOneLine) {
+    const Folder folder;
+    Repository r{folder.path() + "/s"};
+    Init(r);
+    Put(r, "x.c", "int f(){return 1;}\n");
+    Commit(r, "Start");
+    Put(r, "x.c", "int f() { return 1; }\n");
+    const std::string id = Commit(r, "Reformat \x1b[31mred\x07 in red");
+    EXPECT_EQ(Reformats(r.path, {}).out, id + " # Reformat ?[31mred? in red\n");
+}
+
+std::string CopyOf(const History &h, const Folder &folder) {
+    const std::string copy = folder.path() + "/copy";
+    Sh("cp -a " + Quote(h.repo.path) + " " + Quote(copy));
+    return copy;
+}
+
+std::string LooseObject(const std::string &repo, const std::string &id) {
+    return repo + "/.git/objects/" + id.substr(0, 2) + "/" + id.substr(2);
+}
+
+// A corrupt or a missing object is trouble, said, and status 2.
+TEST(GitReformats, RefusesACorruptOrAMissingObject) {
+    const History &h = TheHistory();
+    {
+        const Folder folder;
+        const std::string copy = CopyOf(h, folder);
+        const std::string blob = Trimmed(Sh("git -C " + Quote(copy) + " rev-parse " + h.ids.at("format") + ":a.c"));
+        const std::string object = LooseObject(copy, blob);
+        fs::permissions(object, fs::perms::owner_write, fs::perm_options::add);
+        Put(Repository{copy}, ".git/objects/" + blob.substr(0, 2) + "/" + blob.substr(2), "not zlib at all");
+        const Outcome o = Reformats(copy, {});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("inflate"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(kName + ": object " + blob + " is missing or corrupt\n"), std::string::npos) << o.err;
+    }
+    {
+        const Folder folder;
+        const std::string copy = CopyOf(h, folder);
+        const std::string blob = Trimmed(Sh("git -C " + Quote(copy) + " rev-parse " + h.ids.at("format") + ":a.c"));
+        fs::remove(LooseObject(copy, blob));
+        const Outcome o = Reformats(copy, {});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, kName + ": object " + blob + " is missing or corrupt\n");
+    }
+}
+
+TEST(GitReformats, RefusesWhatNamesNothing) {
+    const History &h = TheHistory();
+    const Folder empty;
+    const Outcome notRepository = Reformats(empty.path(), {});
+    EXPECT_EQ(notRepository.status, 2);
+    EXPECT_NE(notRepository.err.find("not a git repository"), std::string::npos) << notRepository.err;
+    EXPECT_EQ(notRepository.out, "");
+
+    const Outcome revision = Reformats(h.repo.path, {"no-such-revision"});
+    EXPECT_EQ(revision.status, 2);
+    EXPECT_NE(revision.err.find("no-such-revision"), std::string::npos) << revision.err;
+    EXPECT_EQ(revision.out, "");
+
+    const Outcome path = Reformats(h.repo.path, {"--", "no-such-file.c"});
+    EXPECT_EQ(path.status, 2);
+    EXPECT_EQ(path.err, kName + ": 'no-such-file.c' names no file of the commits given\n");
+    // A file that no commit of the range changes is still a file.
+    const Outcome untouched = Reformats(h.repo.path, {h.ids.at("settings") + "..HEAD", "--", "util.cc"});
+    EXPECT_EQ(untouched.status, 0) << untouched.err;
+    EXPECT_EQ(untouched.out, "");
+}
+
+TEST(GitReformats, UsageErrors) {
+    const History &h = TheHistory();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--allow=spaces"}, "invalid edit for --allow: 'spaces' (includes, usings or braces)"},
+        {{"-x", "rust"}, "invalid language: 'rust' (c or c++)"},
+        {{"-j0"}, "invalid number of jobs: '0' (1 to 1024)"},
+        {{"--check=list", "HEAD"}, "--check takes no revisions or paths: the list names the commits"},
+        {{"--check=list", "--explain"}, "--check and --explain do not go together"},
+    };
+    for (const Case &c : cases) {
+        const Outcome o = Reformats(h.repo.path, c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_EQ(o.err, kName + ": " + c.message + "\nTry '" + kName + " --help' for more information.\n");
+        EXPECT_EQ(o.out, "");
+    }
+    const Outcome unknown = Reformats(h.repo.path, {"--frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--frobnicate"), std::string::npos);
+}
+
+TEST(GitReformats, HelpAndVersion) {
+    const Folder folder;
+    const Outcome help = Reformats(folder.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: " + kName + " [OPTION]... [<revision range>...] [-- <path>...]\n", 0), 0u);
+    const Outcome version = Reformats(folder.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), kName + " (codeprint kit) " KIT_VERSION);
+}
+
+// A list as git reads it: comments, blank lines, abbreviations; each entry
+// that is no reformat is said, in the list's order, and the status is 1.
+TEST(GitReformats, ChecksAListWithWrongEntries) {
+    const History &h = TheHistory();
+    const Folder folder;
+    const std::string list = folder.path() + "/ignore-revs";
+    Put(Repository{folder.path()}, "ignore-revs",
+        "# Reformats\n" + h.ids.at("format") + "  # clang-format\n" + h.ids.at("rename").substr(0, 10) + "\n" +
+            h.ids.at("includes") + " # sorted includes\n" + "   " + h.ids.at("merge") + "\t\n" + "\n" +
+            "deadbeefdeadbeef\n" + "HEAD\n" + h.ids.at("edit") + "\n");
+    const Outcome o = Reformats(h.repo.path, {"--check=" + list});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, list + ":4: " + h.ids.at("includes") + ": a.c: includes reordered\n" + list + ":5: " +
+                         h.ids.at("merge") + ": a merge\n" + list + ":7: deadbeefdeadbeef: not in this repository\n" +
+                         list + ":8: HEAD: not a commit's hash\n" + list + ":9: " + h.ids.at("edit") +
+                         ": a.c: code changed, first at line 6 (line 10 after)\n");
+
+    const Outcome allowed = Reformats(h.repo.path, {"--check", list, "--allow=includes"});
+    EXPECT_EQ(allowed.status, 1);
+    EXPECT_EQ(allowed.out.find(":4:"), std::string::npos) << allowed.out;
+}
+
+TEST(GitReformats, ChecksAListOfReformats) {
+    const History &h = TheHistory();
+    const Outcome o = Reformats(h.repo.path, {"--check=-"}, ReformatLines(h, kReformats) + "\n# the end\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    const Outcome root = Reformats(h.repo.path, {"--check=-"}, h.ids.at("root") + "\n");
+    EXPECT_EQ(root.status, 1);
+    EXPECT_EQ(root.out, "standard input:1: " + h.ids.at("root") + ": the root commit\n");
+    const Outcome unreadable = Reformats(h.repo.path, {"--check=/no/such/list"});
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.err, kName + ": /no/such/list: No such file or directory\n");
+}
+
+} // namespace
