@@ -100,27 +100,6 @@ bool ReadEntries(const std::string &list, std::vector<Entry> &entries) {
     return read;
 }
 
-// diff-tree is given the commits in a file of their own, which it reads
-// as it goes: written to a pipe from here, a long list would fill it while
-// diff-tree waits for this process to read what it wrote.
-int IdsInAFile(const std::vector<Entry> &entries) {
-    FILE *file = std::tmpfile();
-    if (file == nullptr)
-        kit::Fail("tmpfile", errno);
-    for (const Entry &entry : entries)
-        if (!entry.id.empty())
-            std::fprintf(file, "%s\n", entry.id.c_str());
-    if (std::fflush(file) != 0)
-        kit::Fail("write to a temporary file", errno);
-    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        kit::Fail("fcntl", errno);
-    std::fclose(file);
-    if (lseek(fd, 0, SEEK_SET) != 0)
-        kit::Fail("lseek", errno);
-    return fd;
-}
-
 } // namespace
 
 int CheckList(const Options &o, kit::LineOutput &output) {
@@ -131,8 +110,11 @@ int CheckList(const Options &o, kit::LineOutput &output) {
     if (!ReadEntries(o.checkList, entries))
         return kTrouble;
 
-    GitProcess diffTree = StartGit({"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat},
-                                   IdsInAFile(entries));
+    IdFile ids;
+    for (const Entry &entry : entries)
+        if (!entry.id.empty())
+            AddId(ids, entry.id);
+    GitProcess diffTree = StartDiffTree(ids, {});
 
     Judges judges;
     StartJudges(

@@ -3,6 +3,9 @@
 
 #include "fail.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -20,6 +23,41 @@ void Append(std::string &fields, std::string_view field) {
 }
 
 } // namespace
+
+namespace {
+
+void OpenIdFile(IdFile &ids) {
+    if (ids.file != nullptr)
+        return;
+    ids.file = std::tmpfile();
+    if (ids.file == nullptr)
+        kit::Fail("tmpfile", errno);
+}
+
+} // namespace
+
+void AddId(IdFile &ids, std::string_view id) {
+    OpenIdFile(ids);
+    if (std::fwrite(id.data(), 1, id.size(), ids.file) != id.size() || std::fputc('\n', ids.file) == EOF)
+        kit::Fail("write to a temporary file", errno);
+    ids.ids++;
+}
+
+GitProcess StartDiffTree(IdFile &ids, const std::vector<std::string> &paths) {
+    OpenIdFile(ids);
+    if (std::fflush(ids.file) != 0)
+        kit::Fail("write to a temporary file", errno);
+    const int fd = fcntl(fileno(ids.file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        kit::Fail("fcntl", errno);
+    std::fclose(ids.file);
+    ids = IdFile{};
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        kit::Fail("lseek", errno);
+    std::vector<std::string> arguments{"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat, "--"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    return StartGit(arguments, fd);
+}
 
 void StartCommitStream(CommitStream &stream, GitProcess &diffTree) {
     stream.git = &diffTree;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // diff-tree's output (commit_record.h) cut into commits as it comes: each
 // commit's fields, as they were read, to be judged on another thread.
+//
+// diff-tree is given the commits in a file, which it reads as it goes:
+// written to a pipe from the thread that reads what it says, a long list
+// would fill the pipe while diff-tree waits for that thread to read.
 #ifndef REFORMATS_COMMIT_STREAM_H
 #define REFORMATS_COMMIT_STREAM_H
 
@@ -8,10 +12,27 @@
 #include "git_process.h"
 #include "record_reader.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace reformats {
+
+// A file of commit ids, a line each, for diff-tree to read; made when the
+// first is added.
+struct IdFile {
+    std::FILE *file = nullptr;
+    std::size_t ids = 0;
+};
+
+void AddId(IdFile &ids, std::string_view id);
+
+// Starts `git diff-tree --stdin` on the ids, with the format that
+// commit_record.h reads, limited to `paths` where there are any; `ids`
+// is then empty again.
+GitProcess StartDiffTree(IdFile &ids, const std::vector<std::string> &paths);
 
 struct CommitStream {
     GitProcess *git = nullptr;

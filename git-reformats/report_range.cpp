@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The reformats of a range of history: `git rev-list` walks it and pipes
-// the commits into `git diff-tree --stdin`, which says what each changed;
-// its output is cut into commits, judged on the judges' threads.
+// The reformats of a range of history: `git rev-list` walks it, and
+// `git diff-tree --stdin` says what each of its commits changed, a batch of
+// commits at a time; its output is cut into commits, judged on the judges'
+// threads.
 #include "commit_stream.h"
 #include "git_process.h"
 #include "judges.h"
 #include "modes.h"
 #include "report.h"
 
+#include "fail.h"
+#include "record_reader.h"
+
+#include <cerrno>
 #include <cstdio>
 
 namespace reformats {
@@ -71,6 +76,24 @@ bool PathsExist(const Options &o) {
     return true;
 }
 
+// diff-tree keeps every commit and tree that it has read until it ends: a
+// new one for each batch keeps its memory bounded whatever the history.
+constexpr std::size_t kCommitsPerDiffTree = 1024;
+
+// The next batch of the walk's commits; false at its end.
+bool NextBatch(GitProcess &revList, kit::RecordReader &walk, IdFile &ids) {
+    std::string id;
+    while (ids.ids < kCommitsPerDiffTree) {
+        switch (kit::ReadRecord(walk, '\n', id)) {
+        case kit::Record::Read: AddId(ids, id); break;
+        case kit::Record::End: return ids.ids > 0;
+        case kit::Record::TooLong: EndRunAfter(revList);
+        case kit::Record::Failed: kit::Fail("read from git rev-list", errno);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int ReportRange(const Options &o, kit::LineOutput &output) {
@@ -81,11 +104,7 @@ int ReportRange(const Options &o, kit::LineOutput &output) {
     if (!o.paths.empty() && !PathsExist(o))
         return kTrouble;
     GitProcess revList = StartGit(RevListArguments(o, {"rev-list"}), kNoInput);
-    GitProcess diffTree =
-        StartGit(WithPaths({"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat}, o),
-                 revList.output);
-    revList.output = -1;
-
+    kit::RecordReader walk(revList.output);
     Judges judges;
     const bool explain = o.explain;
     StartJudges(
@@ -94,14 +113,20 @@ int ReportRange(const Options &o, kit::LineOutput &output) {
             return ReportCommit(commit, verdict, explain);
         },
         output);
-    CommitStream stream;
-    StartCommitStream(stream, diffTree);
-    std::string fields;
-    while (NextCommit(stream, fields))
-        AddCommit(judges, std::string(), std::move(fields));
+    bool diffed = true;
+    IdFile ids;
+    while (diffed && NextBatch(revList, walk, ids)) {
+        GitProcess diffTree = StartDiffTree(ids, o.paths);
+        CommitStream stream;
+        StartCommitStream(stream, diffTree);
+        std::string fields;
+        while (NextCommit(stream, fields))
+            AddCommit(judges, std::string(), std::move(fields));
+        diffed = FinishGit(diffTree);
+    }
     StopJudges(judges);
-    const bool walked = FinishGit(revList);
-    const bool diffed = FinishGit(diffTree);
+    // Where diff-tree failed, the walk that it ends says nothing more.
+    const bool walked = FinishGit(revList, !diffed);
     return walked && diffed ? 0 : kTrouble;
 }
 

@@ -390,6 +390,55 @@ TEST(GitReformats, PrintsTheSameWhateverTheJobs) {
     EXPECT_EQ(one.out, many.out);
 }
 
+// A long history, made at once with fast-import: every third commit edits
+// the code, the others lay it out anew. Its commits are read in batches,
+// and judged on many threads, in order.
+TEST(GitReformats, ReadsALongHistoryInOrder) {
+    const Folder folder;
+    Repository r{folder.path() + "/long"};
+    Init(r);
+    std::string stream;
+    int value = 0;
+    std::string expected;
+    const int commits = 2600;
+    for (int i = 1; i <= commits; i++) {
+        if (i % 3 == 0)
+            value++;
+        const std::string code = i % 2 ? "int f(){return " + std::to_string(value) + ";}\n"
+                                       : "int f() { return " + std::to_string(value) + "; }\n";
+        const std::string subject = "c" + std::to_string(i);
+        stream += "commit refs/heads/main\nmark :" + std::to_string(i) + "\ncommitter C <c@example.com> " +
+                  std::to_string(1798761600 + i) + " +0000\ndata " + std::to_string(subject.size()) + "\n" + subject +
+                  "\n" + (i > 1 ? "from :" + std::to_string(i - 1) + "\n" : "") + "M 100644 inline f.cc\ndata " +
+                  std::to_string(code.size()) + "\n" + code + "\n";
+        if (i > 1 && i % 3 != 0)
+            expected = "mark:" + std::to_string(i) + " # " + subject + "\n" + expected;
+    }
+    Folder streamFolder;
+    streamFolder.Write("stream", stream);
+    Git(r, "fast-import --quiet --export-marks=" + Quote(streamFolder.path() + "/marks") + " < " +
+               Quote(streamFolder.path() + "/stream"));
+    // The marks name the commits: ":<mark> <id>" a line.
+    const std::string marks = ReadFile(streamFolder.path() + "/marks");
+    std::map<std::string, std::string> ids;
+    for (std::size_t at = 0; at < marks.size();) {
+        const std::size_t end = marks.find('\n', at);
+        const std::string line = marks.substr(at, end - at);
+        ids["mark" + line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+        at = end + 1;
+    }
+    for (const auto &[mark, id] : ids) {
+        std::string::size_type at;
+        while ((at = expected.find(mark + " ")) != std::string::npos)
+            expected.replace(at, mark.size(), id);
+    }
+    for (const char *jobs : {"-j1", "-j4"}) {
+        const Outcome o = Reformats(r.path, {jobs});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, expected) << jobs;
+    }
+}
+
 // No checkout is needed: a bare clone and a worktree read the same history.
 TEST(GitReformats, ReadsBareRepositoriesAndWorktrees) {
     const History &h = TheHistory();
