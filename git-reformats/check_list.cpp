@@ -10,6 +10,7 @@
 #include "list_lines.h"
 #include "modes.h"
 #include "object_reader.h"
+#include "quoting.h"
 #include "record_reader.h"
 #include "report.h"
 
