@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# A Debian package of the three programs, their manual pages, the licence and
+# A Debian package of the programs, their manual pages, the licence and
 # the release notes, made with `cpack -G DEB` in the build folder.
 
 # The default contact has no real mail host, which lintian reports as
@@ -26,6 +26,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# git-reformats runs git; the other programs need none of it, and whoever
+# runs `git reformats` has it. As packaging/debian/control says.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS git)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 

@@ -14,11 +14,14 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-programs=(freshtag codeprint codeprintsum client)
+programs=(freshtag codeprint codeprintsum client git-reformats)
 sections=(NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 # The programs and their pages are installed under this prefix.
 prefix=$(sed -n 's/^KIT_PROGRAM_PREFIX:STRING=//p' "$build_dir/CMakeCache.txt")
+# The name that a program is installed under: the prefix's, but for git's
+# subcommand, which git finds by its own name.
+installed_name() { if [ "$1" = git-reformats ]; then echo "$1"; else echo "$prefix$1"; fi; }
 release=$(sed -n "s/^## $version (\([0-9-]*\) .*/\1/p" "$source_dir/NEWS.md")
 [ -n "$release" ] || fail "NEWS.md has no release $version"
 
@@ -30,7 +33,7 @@ for program in "${programs[@]}"; do
     for section in "${sections[@]}"; do
         grep -q "^$section\$" <<<"$rendered" || fail "$program.1 has no $section section"
     done
-    installed=$prefix$program
+    installed=$(installed_name "$program")
     grep -qE "^$installed +- " <<<"$(sed -n '/^NAME$/{n;s/^ *//;p}' <<<"$rendered")" ||
         fail "$program.1 does not name the program $installed"
     grep -q "^codeprint kit $version  *$release  *${installed^^}(1)\$" <<<"$rendered" ||
@@ -39,10 +42,11 @@ done
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 for program in "${programs[@]}"; do
-    [ -x "$work/prefix/bin/$prefix$program" ] || fail "install put no bin/$prefix$program"
+    installed=$(installed_name "$program")
+    [ -x "$work/prefix/bin/$installed" ] || fail "install put no bin/$installed"
     # Plain pages: compressing them is the packaging tool's job.
-    cmp -s "$build_dir/$program/$program.1" "$work/prefix/share/man/man1/$prefix$program.1" ||
-        fail "install put no man1/$prefix$program.1 as built"
+    cmp -s "$build_dir/$program/$program.1" "$work/prefix/share/man/man1/$installed.1" ||
+        fail "install put no man1/$installed.1 as built"
 done
 [ ! -e "$work/prefix/bin/standin-daemon" ] || fail "the stand-in daemon must not be installed"
 
@@ -91,7 +95,7 @@ if [ "$(sed -n 's/^KIT_HARDENING:BOOL=//p' "$build_dir/CMakeCache.txt")" = ON ];
         skip+=(--nofortify)
     fi
     for program in "${programs[@]}"; do
-        binary=$work/prefix/bin/$prefix$program
+        binary=$work/prefix/bin/$(installed_name "$program")
         if [ -n "$landing_pad" ] && ! [[ $(kit_first_instruction objdump "$binary") =~ $landing_pad ]]; then
             fail "$program's main does not start with a landing pad ($(kit_first_instruction objdump "$binary"))"
         fi
@@ -115,12 +119,13 @@ dpkg-deb -x "$deb" "$work/unpacked"
 listing=$(dpkg-deb -c "$deb")
 doc=$work/unpacked/usr/share/doc/codeprint-kit
 for program in "${programs[@]}"; do
-    grep -q " ./usr/bin/$prefix$program\$" <<<"$listing" || fail "package lacks usr/bin/$prefix$program"
+    installed=$(installed_name "$program")
+    grep -q " ./usr/bin/$installed\$" <<<"$listing" || fail "package lacks usr/bin/$installed"
     # gzip -9n: the same bytes as compressing the page again, with no name
     # or time stamp in the header.
     if ! gzip -9n -c "$build_dir/$program/$program.1" |
-        cmp -s - "$work/unpacked/usr/share/man/man1/$prefix$program.1.gz"; then
-        fail "package's man1/$prefix$program.1.gz is missing or not the page compressed with gzip -9n"
+        cmp -s - "$work/unpacked/usr/share/man/man1/$installed.1.gz"; then
+        fail "package's man1/$installed.1.gz is missing or not the page compressed with gzip -9n"
     fi
 done
 ! grep -q ' ./usr/bin/client$' <<<"$listing" || fail "the package puts a program named plainly client on the PATH"
@@ -132,6 +137,8 @@ zcat "$doc/changelog.gz" | head -n 1 | grep -q "^codeprint-kit ($version) " ||
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "package declares no dependency on libc6: '$depends'"
 grep -q 'libstdc++6' <<<"$depends" || fail "package declares no dependency on libstdc++6: '$depends'"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw 'git' <<<"$recommends" || fail "package does not recommend git, which git-reformats runs: '$recommends'"
 
 # lintian: no error and no warning. The default contact has no real mail
 # host; only while it is the one in use may lintian say so.
@@ -148,6 +155,8 @@ printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/${prefix}codeprintsum")
 [ "$printed" = "0cc9cd4dd26c5137b675a0d819cb9ab0  -" ] || fail "packaged codeprintsum printed '$printed'"
 "$work/unpacked/usr/bin/${prefix}freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
     fail "packaged freshtag printed no identifier"
+"$work/unpacked/usr/bin/git-reformats" --version | grep -q "^git-reformats (codeprint kit) $version\$" ||
+    fail "packaged git-reformats gave no version $version"
 
 # The source package: the sources, without any build folder or history.
 (cd "$build_dir" && cpack --config CPackSourceConfig.cmake -B "$work/source" >"$cpack_log" 2>&1) ||
