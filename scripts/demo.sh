@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 # iproute2 brings up the loopback of a network namespace of its own;
-# clang-format lays out the tree that --tokens verifies.
+# clang-format lays out the tree that --tokens verifies and the history
+# that git reformats reads.
 bash scripts/setup.sh iproute2 clang-format
 kit_quietly cmake --preset release
-kit_quietly cmake --build --preset release --target freshtag codeprint codeprintsum client standin-daemon
+kit_quietly cmake --build --preset release --target freshtag codeprint codeprintsum git-reformats client standin-daemon
 bin=build/release
 
 echo "== freshtag: a fresh random identifier"
@@ -83,6 +84,40 @@ if [ "$status" -ne 1 ] || [ "$(printf '%s\n' "$checked" | grep -c FAILED)" -lt 2
     echo "clang-format's layout should have changed more than seq.c's default fingerprint" >&2
     exit 1
 fi
+
+echo
+echo "== git reformats: which commits of a small history only reformatted its code"
+# A history of its own, read with no configuration of this machine's.
+repo=$tree/history
+export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
+export GIT_AUTHOR_NAME=demo GIT_AUTHOR_EMAIL=demo@example.com GIT_COMMITTER_NAME=demo GIT_COMMITTER_EMAIL=demo@example.com
+git init -q -b main "$repo"
+cp samples/ring_buffer.c "$repo/ring_buffer.c"
+printf '#include <stdlib.h>\n#include <stdio.h>\nint next(int x)\n{\n    return x + 1;\n}\n' > "$repo/seq.c"
+git -C "$repo" add -A && git -C "$repo" commit -q -m "Start"
+(cd "$repo" && clang-format -i --style='{BasedOnStyle: LLVM, SortIncludes: false}' ring_buffer.c seq.c)
+git -C "$repo" commit -q -am "Run clang-format"
+(cd "$repo" && clang-format -i --style=LLVM seq.c)
+git -C "$repo" commit -q -am "Run clang-format, sorting includes"
+sed -i 's/x + 1/x + 2/' "$repo/seq.c"
+(cd "$repo" && clang-format -i --style=GNU seq.c)
+git -C "$repo" commit -q -am "Reformat in the GNU style"
+# Found on the PATH, git runs it as its own subcommand.
+export PATH=$PWD/$bin/git-reformats:$PATH
+echo "\$ git log --format='%h %s'"
+git -C "$repo" log --format='%h %s'
+echo "\$ git reformats > .git-blame-ignore-revs"
+(cd "$repo" && git reformats > .git-blame-ignore-revs)
+cat "$repo/.git-blame-ignore-revs"
+[ "$(wc -l < "$repo/.git-blame-ignore-revs")" -eq 1 ] || { echo "git reformats should have found one reformat" >&2; exit 1; }
+echo "\$ git reformats --explain"
+(cd "$repo" && git reformats --explain)
+echo "\$ git log -1 --format=%H HEAD >> .git-blame-ignore-revs; git reformats --check=.git-blame-ignore-revs"
+git -C "$repo" log -1 --format=%H HEAD >> "$repo/.git-blame-ignore-revs"
+status=0
+checked=$(cd "$repo" && git reformats --check=.git-blame-ignore-revs) || status=$?
+printf '%s\n(status %s)\n' "$checked" "$status"
+[ "$status" -eq 1 ] || { echo "the check should have found the GNU-style commit" >&2; exit 1; }
 
 echo
 echo "== client: one log datagram to a log daemon on 127.0.0.1:10154"
