@@ -75,14 +75,15 @@ void StopObjectReader(ObjectReader &reader) {
 // "<id> <type> <size>" for an object found; "<name> missing" or "<name>
 // ambiguous" otherwise.
 ObjectHeader OpenObject(ObjectReader &reader, std::string_view name) {
+    ObjectHeader header;
+    header.type = "missing";
     if (name.find('\n') != std::string_view::npos)
-        return {false, "missing", 0};
+        return header;
     std::string request(name);
     request += '\n';
     if (!WriteToGit(reader.git, request))
         EndRunAfter(reader.git);
     const std::string line = ReadLine(reader);
-    ObjectHeader header;
     const std::size_t last = line.rfind(' ');
     const std::size_t first = line.find(' ');
     if (last == std::string::npos) {

@@ -195,9 +195,12 @@ TEST(TokenParts, NameDirectives) {
 TEST(TokenParts, TheSameTokensWhateverThePieces) {
     std::mt19937 random(20270101);
     const std::string alphabet = "aL u8R\"'\\\n\r /*#<>:.%+-=()e1'x_\xc3";
+    // Appended, not added up: GCC 12 warns wrongly of the temporaries of a
+    // long sum of strings in C++20 (GCC bug 105329).
+    std::string longTokens(100, 'a');
+    longTokens.append("\\\n").append(100, 'b').append(" ").append(100, '7').append("'9 \"s\"").append(100, '_');
     std::vector<std::string> inputs = {
-        std::string(100, 'a') + "\\\n" + std::string(100, 'b') + " " + std::string(100, '7') + "'9 " + "\"s\"" +
-            std::string(100, '_'),
+        longTokens,
         "R\"" + std::string(16, 'd') + "(" + std::string(100, ')') + std::string(16, 'd') + "\"",
     };
     for (int i = 0; i < 200; i++)
