@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
-#include "close_stdout.h"
+#include "command_line.h"
 #include "line_output.h"
 #include "program_name.h"
 #include "quote.h"
 #include "version.h"
 
 #include <getopt.h>
-#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,22 +54,9 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-[[noreturn]] void TryHelp() {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kit::ProgramName());
-    std::exit(EXIT_FAILURE);
-}
+[[noreturn]] void TryHelp() { kit::TryHelp(EXIT_FAILURE); }
 
-[[noreturn]] void UsageError(const std::string &problem) {
-    kit::Tell(problem);
-    TryHelp();
-}
-
-// Ends the run after the help or the version: status 0 where it was
-// written, else a write error and status 1.
-[[noreturn]] void ExitAfterOutput() {
-    kit::NoteWriteError();
-    std::exit(kit::CloseStdout() ? EXIT_SUCCESS : EXIT_FAILURE);
-}
+[[noreturn]] void UsageError(const std::string &problem) { kit::UsageError(problem, EXIT_FAILURE); }
 
 [[noreturn]] void PrintHelp() {
     const char *name = kit::ProgramName();
@@ -124,43 +110,21 @@ const option kLongOptions[] = {
         "Exit status: 0 when every file was fingerprinted (with --check: verified),\n"
         "1 otherwise.\n",
         stdout);
-    ExitAfterOutput();
-}
-
-[[noreturn]] void PrintVersion() {
-    std::printf("%s (codeprint kit) %s\n", kit::ProgramName(), kKitVersion);
-    std::fputs("Copyright (c) The codeprint kit authors.\n"
-               "License: MIT <https://opensource.org/license/mit>.\n"
-               "This is free software: you are free to change and redistribute it.\n"
-               "There is NO WARRANTY, to the extent permitted by law.\n",
-               stdout);
-    ExitAfterOutput();
-}
-
-int ProcessorsAvailable() {
-    cpu_set_t processors;
-    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
-        return 1;
-    return CPU_COUNT(&processors) > 0 ? CPU_COUNT(&processors) : 1;
+    kit::ExitAfterOutput(EXIT_FAILURE);
 }
 
 tokens::Dialect ParseLanguage(const char *text) {
-    const std::string language = text;
-    if (language == "c")
-        return tokens::Dialect::C;
-    if (language == "c++")
-        return tokens::Dialect::Cxx;
-    UsageError("invalid language: " + QuoteAlways(text) + " (c or c++)");
+    tokens::Dialect dialect = tokens::Dialect::Cxx;
+    if (!tokens::DialectNamed(text, dialect))
+        UsageError("invalid language: " + QuoteAlways(text) + " (c or c++)");
+    return dialect;
 }
 
 int ParseJobs(const char *text) {
-    char *end = nullptr;
-    errno = 0;
-    const long jobs = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || jobs < 1 || jobs > kMostJobs)
-        UsageError("invalid number of jobs: " + QuoteAlways(text) + " (1 to " +
-                   std::to_string(kMostJobs) + ")");
-    return static_cast<int>(jobs);
+    int jobs = 0;
+    if (!kit::ReadJobs(text, kMostJobs, jobs))
+        UsageError("invalid number of jobs: " + QuoteAlways(text) + " (1 to " + std::to_string(kMostJobs) + ")");
+    return jobs;
 }
 
 // Refuses what does not go together, in md5sum's order of refusals.
@@ -229,7 +193,7 @@ Options ParseOptions(int argc, char *argv[]) {
         case StatusOption: o.verbosity = Verbosity::Status; statusSet = true; quietSet = warnSet = false; break;
         case 'w': o.verbosity = Verbosity::Warn; warnSet = true; quietSet = statusSet = false; break;
         case HelpOption: PrintHelp();
-        case VersionOption: PrintVersion();
+        case VersionOption: kit::PrintVersion(kKitVersion, EXIT_FAILURE);
         default: TryHelp();
         }
     }
@@ -247,7 +211,7 @@ Options ParseOptions(int argc, char *argv[]) {
         TryHelp();
     }
     if (o.jobs == 0)
-        o.jobs = ProcessorsAvailable();
+        o.jobs = kit::ProcessorsAvailable();
     o.firstOperand = optind;
     return o;
 }

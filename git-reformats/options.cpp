@@ -1,26 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
-#include "close_stdout.h"
+#include "command_line.h"
 #include "line_output.h"
 #include "program_name.h"
 #include "version.h"
 
 #include <getopt.h>
-#include <sched.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace reformats {
 namespace {
 
 enum LongOnly { AllowOption = 256, CheckOption, ExplainOption, HelpOption, VersionOption };
 
-// The most threads that -j takes: more would only wait on one another.
-constexpr long kMostJobs = 1024;
+// The most threads that -j takes, as codeprintsum's: each runs a git
+// cat-file of its own, and more would only wait on one another.
+constexpr long kMostJobs = 256;
 
 const option kLongOptions[] = {
     {"allow", required_argument, nullptr, AllowOption},
@@ -32,20 +30,9 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-[[noreturn]] void TryHelp() {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kit::ProgramName());
-    std::exit(kTrouble);
-}
+[[noreturn]] void TryHelp() { kit::TryHelp(kTrouble); }
 
-[[noreturn]] void UsageError(const std::string &problem) {
-    kit::Tell(problem);
-    TryHelp();
-}
-
-[[noreturn]] void ExitAfterOutput() {
-    kit::NoteWriteError();
-    std::exit(kit::CloseStdout() ? EXIT_SUCCESS : kTrouble);
-}
+[[noreturn]] void UsageError(const std::string &problem) { kit::UsageError(problem, kTrouble); }
 
 [[noreturn]] void PrintHelp() {
     const char *name = kit::ProgramName();
@@ -86,42 +73,21 @@ const option kLongOptions[] = {
         "Exit status: 0 on success (with --check: every listed commit is a\n"
         "reformat), 1 when --check finds one that is not, 2 on trouble.\n",
         stdout);
-    ExitAfterOutput();
-}
-
-[[noreturn]] void PrintVersion() {
-    std::printf("%s (codeprint kit) %s\n", kit::ProgramName(), kKitVersion);
-    std::fputs("Copyright (c) The codeprint kit authors.\n"
-               "License: MIT <https://opensource.org/license/mit>.\n"
-               "This is free software: you are free to change and redistribute it.\n"
-               "There is NO WARRANTY, to the extent permitted by law.\n",
-               stdout);
-    ExitAfterOutput();
-}
-
-int ProcessorsAvailable() {
-    cpu_set_t processors;
-    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
-        return 1;
-    return CPU_COUNT(&processors) > 0 ? CPU_COUNT(&processors) : 1;
+    kit::ExitAfterOutput(kTrouble);
 }
 
 int ParseJobs(const char *text) {
-    char *end = nullptr;
-    errno = 0;
-    const long jobs = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || jobs < 1 || jobs > kMostJobs)
+    int jobs = 0;
+    if (!kit::ReadJobs(text, kMostJobs, jobs))
         UsageError("invalid number of jobs: '" + std::string(text) + "' (1 to " + std::to_string(kMostJobs) + ")");
-    return static_cast<int>(jobs);
+    return jobs;
 }
 
 tokens::Dialect ParseLanguage(const char *text) {
-    const std::string language = text;
-    if (language == "c")
-        return tokens::Dialect::C;
-    if (language == "c++")
-        return tokens::Dialect::Cxx;
-    UsageError("invalid language: '" + language + "' (c or c++)");
+    tokens::Dialect dialect = tokens::Dialect::Cxx;
+    if (!tokens::DialectNamed(text, dialect))
+        UsageError("invalid language: '" + std::string(text) + "' (c or c++)");
+    return dialect;
 }
 
 Edits ParseAllowed(const std::string &list) {
@@ -163,7 +129,7 @@ Options ParseOptions(int argc, char *argv[]) {
         case CheckOption: o.check = true; o.checkList = optarg; break;
         case ExplainOption: o.explain = true; break;
         case HelpOption: PrintHelp();
-        case VersionOption: PrintVersion();
+        case VersionOption: kit::PrintVersion(kKitVersion, kTrouble);
         default: TryHelp();
         }
     }
@@ -180,7 +146,7 @@ Options ParseOptions(int argc, char *argv[]) {
     // Explaining, and checking, say what every file did.
     o.judging.everyFile = o.explain || o.check;
     if (o.jobs == 0)
-        o.jobs = ProcessorsAvailable();
+        o.jobs = kit::ProcessorsAvailable();
     return o;
 }
 

@@ -23,6 +23,14 @@ constexpr Dialect DialectOfName(std::string_view name) {
     return ending == "c" || ending == "i" ? Dialect::C : Dialect::Cxx;
 }
 
+// The dialect that -x names, in the compilers' own words: c or c++.
+constexpr bool DialectNamed(std::string_view language, Dialect &dialect) {
+    if (language != "c" && language != "c++")
+        return false;
+    dialect = language == "c" ? Dialect::C : Dialect::Cxx;
+    return true;
+}
+
 static_assert(DialectOfName("a/b.c") == Dialect::C && DialectOfName("x.i") == Dialect::C, "C by name");
 static_assert(DialectOfName("a.h") == Dialect::Cxx && DialectOfName("a.c/b") == Dialect::Cxx &&
                   DialectOfName("a.cc") == Dialect::Cxx && DialectOfName("a.C") == Dialect::Cxx,
