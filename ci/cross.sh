@@ -119,8 +119,9 @@ leg() {
         # Branch protection, where it can be seen: the cross C library's
         # start files carry no BTI note, so the programs cannot either, but
         # their main must start with a landing pad.
-        for program in freshtag codeprint codeprintsum client; do
-            first=$(kit_first_instruction aarch64-linux-gnu-objdump "$build/$program/$program") || first=nothing
+        for program in freshtag/freshtag codeprint/codeprint codeprintsum/codeprintsum client/client \
+            git-reformats/git-reformats; do
+            first=$(kit_first_instruction aarch64-linux-gnu-objdump "$build/$program") || first=nothing
             [[ $first =~ ^(bti|paciasp|pacibsp)$ ]] ||
                 fail "$target" "$program's main starts with '$first', no branch protection"
         done
