@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The token lexer against clang's raw lexer on many more generated texts
-# than the suite's 25 a test: TEXTS a test (300 by default), for each of
+# than the suite's 200 a test: TEXTS a test (1000 by default), for each of
 # the suite's twelve seeds and dialects, from a first seed that it prints;
 # KIT_TOKEN_SEED=N makes the same texts again. A text that fails is kept
 # where the test's message says.
@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
-texts=${1:-300}
+texts=${1:-1000}
 seed=${KIT_TOKEN_SEED:-$(date +%s)}
 
 bash scripts/setup.sh clang

@@ -8,6 +8,7 @@
 #include "clang_tokens.h"
 #include "folder.h"
 #include "token_generator.h"
+#include "run_program.h"
 #include "token_text_of.h"
 
 #include <gtest/gtest.h>
@@ -124,9 +125,13 @@ void PrintTo(const GeneratedTexts &p, std::ostream *out) { *out << NameOf(p.dial
 
 class Generated : public testing::TestWithParam<GeneratedTexts> {};
 
+// 200 texts a test, 2,400 in all, about ten seconds a test; where an
+// emulator or a sanitizer slows the lexer down, whose code is the same, 25.
 int TextsPerTest() {
     const char *set = std::getenv("KIT_TOKEN_TEXTS");
-    return set != nullptr && std::atoi(set) > 0 ? std::atoi(set) : 25;
+    if (set != nullptr && std::atoi(set) > 0)
+        return std::atoi(set);
+    return SlowedDown() ? 25 : 200;
 }
 
 TEST_P(Generated, AsClangReadsThem) {
