@@ -56,6 +56,8 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
     Side side;
     side.kept = keep && header.size <= kMostKept;
     bytes.clear();
+    if (side.kept)
+        bytes.reserve(static_cast<std::size_t>(header.size));
     if (r.rendered.size() < tokens::TokenTextCapacity(sizeof r.objects.buffer))
         r.rendered.resize(tokens::TokenTextCapacity(sizeof r.objects.buffer));
     SideReading s{tokens::StartTokenText(dialect), {}, r.rendered.data(), side.kept ? &bytes : nullptr};
