@@ -24,6 +24,13 @@ prefix=$(sed -n 's/^KIT_PROGRAM_PREFIX:STRING=//p' "$build_dir/CMakeCache.txt")
 installed_name() { if [ "$1" = git-reformats ]; then echo "$1"; else echo "$prefix$1"; fi; }
 release=$(sed -n "s/^## $version (\([0-9-]*\) .*/\1/p" "$source_dir/NEWS.md")
 [ -n "$release" ] || fail "NEWS.md has no release $version"
+# The release's time stamps every file of the upstream tarball: one in the
+# future would make a build that untars it see its own files as newer than
+# what it builds, for ever (ninja: "still dirty after 100 tries").
+released=$(sed -n "s/^## $version (\([0-9-]* [0-9:]*\) UTC)\$/\1/p" "$source_dir/NEWS.md")
+if [ -n "$released" ] && [ "$(date -u -d "$released" +%s)" -gt "$(date -u +%s)" ]; then
+    fail "NEWS.md dates release $version $released UTC, in the future"
+fi
 
 for program in "${programs[@]}"; do
     page="$build_dir/$program/$program.1"

@@ -122,7 +122,9 @@ bool EndsIn(const char *path, const char *ending) {
     return length >= end && std::strcmp(path + length - end, ending) == 0;
 }
 
-std::atomic<bool> libraryOpened{false};
+// A word, not a bool: riscv64 exchanges a byte only through libatomic,
+// which the shim does not load.
+std::atomic<int> libraryOpened{0};
 
 // Notes the descriptor of the file that KIT_READ_FAIL_FILE names, and
 // takes what KIT_LIBRARY_DESCRIPTORS says once the file that
@@ -131,7 +133,7 @@ int NoteOpened(const char *path, int fd) {
     if (fd >= 0 && settings.readFailFile != nullptr && EndsIn(path, settings.readFailFile))
         failingFd = fd;
     if (fd >= 0 && settings.libraryOpensAt != nullptr && EndsIn(path, settings.libraryOpensAt) &&
-        !libraryOpened.exchange(true))
+        libraryOpened.exchange(1) == 0)
         for (long i = 0; i < settings.libraryDescriptors; i++)
             (void)dup(fd);
     return fd;
