@@ -164,13 +164,17 @@ std::string SpellingOf(const RawToken &t, tokens::Dialect dialect) {
            WithoutSplices(t.bytes.substr(closing + 1));
 }
 
-std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect dialect) {
+bool IsWhiteSpace(const RawToken &t) {
+    return t.kind == "unknown" &&
+           WithoutSplices(t.bytes).find_first_not_of(std::string(" \t\v\f\r\n\0", 7)) == std::string::npos;
+}
+
+std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect dialect, bool atLineStart) {
     std::vector<Lexeme> lexemes;
-    bool startOfLine = true, blank = false;
+    bool startOfLine = atLineStart, blank = false;
     for (const RawToken &t : tokens) {
         const std::string clean = WithoutSplices(t.bytes);
-        const bool whitespace = t.kind == "unknown" && clean.find_first_not_of(std::string(" \t\v\f\r\n\0", 7)) ==
-                                                           std::string::npos;
+        const bool whitespace = IsWhiteSpace(t);
         // In this mode clang gives an unterminated block comment as an
         // unknown token; it is a comment all the same.
         const bool openComment = t.kind == "unknown" && clean.compare(0, 2, "/*") == 0;
@@ -191,11 +195,34 @@ bool StartsDirective(const Lexeme &l) {
     return l.startOfLine && (l.kind == "hash") && (l.spelling == "#" || l.spelling == "%:");
 }
 
+// What a run of clang reads: the file that holds the text, and as which
+// language.
+struct ClangRun {
+    std::string clang, path;
+    tokens::Dialect dialect;
+};
+
+bool ClangLexemes(const ClangRun &run, const std::string &source, bool atLineStart, std::vector<Lexeme> &lexemes,
+                  std::string &error);
+
+// Whether `at` falls inside a token of clang's that is no white space.
+bool EndsInsideAToken(const std::vector<RawToken> &tokens, std::size_t at) {
+    for (const RawToken &t : tokens)
+        if (t.offset < at && at < t.offset + t.bytes.size())
+            return !IsWhiteSpace(t);
+    return false;
+}
+
 // Header names: after a directive's # and include, include_next or import,
 // a < on the same line runs to > or to the line end: the source's bytes,
-// splices taken out, taken whole. The lexemes inside go.
-std::vector<Lexeme> WithHeaderNames(const std::vector<Lexeme> &in, const std::string &source) {
-    std::vector<Lexeme> out;
+// splices taken out, taken whole. The lexemes inside go. Where the name
+// ends inside what clang read as one token (a comment or raw string begun
+// in the name), what follows is read again, by clang, on its own.
+bool WithHeaderNames(const std::vector<RawToken> &tokens, const std::string &source, const ClangRun &run,
+                     std::vector<Lexeme> &lexemes, std::string &error) {
+    const std::vector<Lexeme> in = std::move(lexemes);
+    std::vector<Lexeme> &out = lexemes;
+    out.clear();
     for (std::size_t i = 0; i < in.size(); i++) {
         out.push_back(in[i]);
         const std::size_t n = out.size();
@@ -219,10 +246,25 @@ std::vector<Lexeme> WithHeaderNames(const std::vector<Lexeme> &in, const std::st
         }
         out.back().kind = "header_name";
         out.back().spelling = name;
+        if (EndsInsideAToken(tokens, at)) {
+            const ClangRun again = {run.clang, run.path + ".rest", run.dialect};
+            if (!(std::ofstream(again.path, std::ios::binary) << source.substr(at))) {
+                error = "cannot write " + again.path;
+                return false;
+            }
+            std::vector<Lexeme> rest;
+            // After a >, the directive's line goes on.
+            if (!ClangLexemes(again, source.substr(at), name.back() != '>', rest, error))
+                return false;
+            for (Lexeme &l : rest)
+                l.offset += at;
+            out.insert(out.end(), rest.begin(), rest.end());
+            return true;
+        }
         while (i + 1 < in.size() && in[i + 1].offset < at)
             i++;
     }
-    return out;
+    return true;
 }
 
 struct StringParts {
@@ -416,23 +458,35 @@ bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath,
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool ClangTokenText(const std::string &clang, const std::string &path, tokens::Dialect dialect, std::string &text,
-                    std::string &error) {
+namespace {
+
+bool ClangLexemes(const ClangRun &run, const std::string &source, bool atLineStart, std::vector<Lexeme> &lexemes,
+                  std::string &error) {
     const std::vector<std::string> language =
-        dialect == tokens::Dialect::C ? std::vector<std::string>{"-x", "c", "-std=c17", "-fno-trigraphs"}
-                                      : std::vector<std::string>{"-x", "c++", "-std=c++20"};
-    std::vector<std::string> argv = {clang, "-cc1", "-dump-raw-tokens", "-w"};
+        run.dialect == tokens::Dialect::C ? std::vector<std::string>{"-x", "c", "-std=c17", "-fno-trigraphs"}
+                                          : std::vector<std::string>{"-x", "c++", "-std=c++20"};
+    std::vector<std::string> argv = {run.clang, "-cc1", "-dump-raw-tokens", "-w"};
     argv.insert(argv.end(), language.begin(), language.end());
-    argv.push_back(path);
+    argv.push_back(run.path);
     std::string out, dump;
     if (!RunTool(argv, "", out, dump)) {
         error = "clang failed: " + dump.substr(0, 300);
         return false;
     }
-    const std::string source = ReadWhole(path);
     std::vector<RawToken> tokens;
-    if (!ReadDump(dump, path, source, tokens, error))
+    if (!ReadDump(dump, run.path, source, tokens, error))
         return false;
-    text = Render(WithHeaderNames(Lexemes(tokens, dialect), source), dialect);
+    lexemes = Lexemes(tokens, run.dialect, atLineStart);
+    return WithHeaderNames(tokens, source, run, lexemes, error);
+}
+
+} // namespace
+
+bool ClangTokenText(const std::string &clang, const std::string &path, tokens::Dialect dialect, std::string &text,
+                    std::string &error) {
+    std::vector<Lexeme> lexemes;
+    if (!ClangLexemes({clang, path, dialect}, ReadWhole(path), true, lexemes, error))
+        return false;
+    text = Render(lexemes, dialect);
     return true;
 }
