@@ -240,11 +240,13 @@ extern "C" int close(int fd) {
     using Close = int (*)(int);
     static std::atomic<Close> cachedClose{nullptr};
     const Close real = RealFunction(cachedClose, "close");
-    const int result = real(fd);
-    // The failing file's number may go to another file once it is closed.
+    // The failing file's number may go to another file once it is closed,
+    // on another thread at once: it is let go before the close, so that a
+    // number just taken again by the failing file is never let go.
     int failing = fd;
-    if (result == 0 && settings.readFailFile != nullptr)
+    if (settings.readFailFile != nullptr)
         failingFd.compare_exchange_strong(failing, -1);
+    const int result = real(fd);
     if (result == 0 && fd == STDOUT_FILENO && Setting("KIT_FAIL_CLOSE_STDOUT")) {
         errno = EIO;
         return -1;
