@@ -255,23 +255,48 @@ std::string Segment(Gen &g, bool last) {
     return text;
 }
 
+// The length of the splice at `i` (a backslash, blanks and a line end:
+// LF, CR, CRLF or LFCR), or 0.
+std::size_t SpliceAt(const std::string &text, std::size_t i) {
+    if (text[i] != '\\')
+        return 0;
+    std::size_t j = i + 1;
+    while (j < text.size() && std::strchr(" \t\v\f", text[j]) != nullptr && text[j] != '\0')
+        j++;
+    if (j == text.size() || (text[j] != '\n' && text[j] != '\r'))
+        return 0;
+    if (j + 1 < text.size() && (text[j + 1] == '\n' || text[j + 1] == '\r') && text[j + 1] != text[j])
+        j++;
+    return j + 1 - i;
+}
+
 // clang reads a character beyond ASCII in an identifier or a number
 // from the bytes as they stand, before splices are taken out: for it, a
 // splice right before one ends the token, where the standard and GCC go
 // on with it. No splice here comes right before one.
 std::string WithNoSpliceBeforeUtf8(std::string text) {
     for (std::size_t i = 0; i < text.size(); i++) {
-        if (text[i] != '\\')
+        const std::size_t splice = SpliceAt(text, i);
+        if (splice != 0 && i + splice < text.size() && static_cast<unsigned char>(text[i + splice]) >= 0x80)
+            text.insert(i + splice, " ");
+    }
+    return text;
+}
+
+// clang 14, with trigraphs off, still reads the trigraph of # after a #
+// as the second # of ##, and the trigraph of | after a | as the second |
+// of ||, and spells the token two bytes long; the standard and GCC read
+// the # or | and then ? ? = or ? ? !. No # or | here comes right before
+// those three bytes, splices or not.
+std::string WithNoTrigraphAfterHashOrBar(std::string text) {
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '#' && text[i] != '|')
             continue;
-        std::size_t j = i + 1;
-        while (j < text.size() && std::strchr(" \t\v\f", text[j]) != nullptr && text[j] != '\0')
-            j++;
-        if (j == text.size() || (text[j] != '\n' && text[j] != '\r'))
-            continue;
-        if (j + 1 < text.size() && (text[j + 1] == '\n' || text[j + 1] == '\r') && text[j + 1] != text[j])
-            j++;
-        if (j + 1 < text.size() && static_cast<unsigned char>(text[j + 1]) >= 0x80)
-            text.insert(j + 1, " ");
+        std::size_t next = i + 1;
+        while (next < text.size() && SpliceAt(text, next) != 0)
+            next += SpliceAt(text, next);
+        if (text.compare(next, 3, text[i] == '#' ? "?\?=" : "?\?!") == 0)
+            text.insert(i + 1, " ");
     }
     return text;
 }
@@ -285,5 +310,5 @@ std::string GenerateTokenText(std::mt19937 &random, tokens::Dialect dialect, int
         text += "#define FIRST 1" + LineEnd(g);
     for (int i = 0; i < segments; i++)
         text += Segment(g, i + 1 == segments) + LineEnd(g);
-    return WithNoSpliceBeforeUtf8(text);
+    return WithNoTrigraphAfterHashOrBar(WithNoSpliceBeforeUtf8(text));
 }

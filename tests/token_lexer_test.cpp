@@ -50,6 +50,8 @@ TEST(TokenLexer, WritesEachTokenAsACompilerReadsIt) {
             {"longest punctuators", "a+++b ->* <=> ... :: .* %:%: <<= >>= ^= |= &= %=",
              "a\n++\n+\nb\n->*\n<=>\n...\n::\n.*\n%:%:\n<<=\n>>=\n^=\n|=\n&=\n%=\n"},
             {"two dots are two tokens", "a..b", "a\n.\n.\nb\n"},
+            {"no trigraphs, even where one would end a punctuator", "a#?\?=b |?\?! ?\?/\nc",
+             "a\n#\n?\n?\n=\nb\n|\n?\n?\n!\n?\n?\n/\nc\n"},
             {"digraphs as spelled", "<% <: :> %> %: %:%", "<%\n<:\n:>\n%>\n%:\n%:\n%\n"},
             {"<:: is < :: unless : or > follows", "x<::y> a<::>b c<:::d",
              "x\n<\n::\ny\n>\na\n<:\n:>\nb\nc\n<:\n::\nd\n"},
