@@ -79,6 +79,24 @@ std::vector<std::size_t> LineStarts(const std::string &source) {
     return starts;
 }
 
+// Splices that end the text join the last token to nothing. Where clang
+// spells that token without them ("kind 'spelling'" and a tab, in its
+// dump record), they are no part of it; the body of a raw string that the
+// text's end cuts short keeps them.
+void LeaveOutEndingSplices(RawToken &last, const std::string &record) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < last.bytes.size();) {
+        if (const std::size_t splice = SpliceLength(last.bytes, i)) {
+            i += splice;
+            continue;
+        }
+        end = ++i;
+    }
+    const std::string spelled = last.kind + " '" + last.bytes.substr(0, end) + "'\t";
+    if (end < last.bytes.size() && record.compare(0, spelled.size(), spelled) == 0)
+        last.bytes.resize(end);
+}
+
 // Reads the dump: each token is "kind 'spelling'", flags, then its place,
 // "Loc=<path:line:column>" and a line end. Only the kind and the place are
 // taken: the bytes between one token's place and the next are its own.
@@ -86,6 +104,7 @@ bool ReadDump(const std::string &dump, const std::string &path, const std::strin
               std::vector<RawToken> &tokens, std::string &error) {
     const std::vector<std::size_t> lineStarts = LineStarts(source);
     const std::string marker = "\tLoc=<" + path + ":";
+    std::string lastRecord;
     for (std::size_t recordStart = 0;;) {
         const std::size_t at = dump.find(marker, recordStart);
         if (at == std::string::npos)
@@ -104,6 +123,7 @@ bool ReadDump(const std::string &dump, const std::string &path, const std::strin
         token.kind = dump.substr(recordStart, dump.find(' ', recordStart) - recordStart);
         token.offset = lineStarts[line - 1] + column - 1;
         tokens.push_back(token);
+        lastRecord = dump.substr(recordStart, at - recordStart);
         recordStart = dump.find('\n', at) + 1;
     }
     for (std::size_t i = 0; i < tokens.size(); i++) {
@@ -114,6 +134,8 @@ bool ReadDump(const std::string &dump, const std::string &path, const std::strin
         }
         tokens[i].bytes = source.substr(tokens[i].offset, end - tokens[i].offset);
     }
+    if (!tokens.empty())
+        LeaveOutEndingSplices(tokens.back(), lastRecord);
     return true;
 }
 

@@ -97,6 +97,8 @@ TEST(TokensAsClangReadsThem, RuleByRule) {
         "#include <ab.h>\n# include_next <c/d.h>\n#include \"d e.h\"\n#define S \"a\"\n\"b\"\n#import <a b.h>\n",
         "#include <a b\n#include<x.h>\n#include <a\\\nb.h>\n#include <<x>\n",
         "#include <a /* b\r * c */ d\n#include <e /* > */ f\ng\n#include <h R\"(i\n)\" j\n#include <k // l\n",
+        "x LR\"<>XX`(\" \"a\"_s\\ \n",
+        "y LR\"<>XX`(\"\\\t\n\r",
         "template <class T> using V = A<B<T>>; A<B<int> > y; auto z = a\\u00e9b;",
         "\xef\xbb\xbf#define F(x) (x)\n",
         "caf\xc3\xa9 = \xce\xbb; a\xf0\x9f\x98\x80 \\u00e9x a\\U0001F600b \\u03bb",
