@@ -47,6 +47,8 @@ TEST(TokenLexer, WritesEachTokenAsACompilerReadsIt) {
             {"no sign after a digit separator", "1'e+5", "1'e\n+\n5\n"},
             {"no $ in a number", "1$", "1\n$\n"},
             {"a quote that is no digit separator", "1' '", "1\n' '\n"},
+            {"and the blanks of the literal that it begins are kept", "1'\\\t\vb' 1'\\ \na'",
+             "1\n'\\\t\vb'\n1'a\n'\n"},
             {"longest punctuators", "a+++b ->* <=> ... :: .* %:%: <<= >>= ^= |= &= %=",
              "a\n++\n+\nb\n->*\n<=>\n...\n::\n.*\n%:%:\n<<=\n>>=\n^=\n|=\n&=\n%=\n"},
             {"two dots are two tokens", "a..b", "a\n.\n.\nb\n"},

@@ -92,7 +92,8 @@ struct Lexer {
     unsigned char carried[kMostCarried] = {};
     std::uint64_t carriedOffsets[kMostCarried] = {};
     // A backslash that a piece ended before its splice was decided, and
-    // the blanks after it: kept where they are a literal's bytes.
+    // the blanks after it, the first kMostLiteralBlanks of them kept: they
+    // may be a literal's bytes.
     bool holding = false;
     SpliceScan hold{};
     SpliceContext holdContext = SpliceContext::Code;

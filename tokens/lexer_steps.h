@@ -1122,7 +1122,7 @@ inline HoldStep FeedHold(Lexer &lx, const unsigned char *p, const unsigned char 
             return {Held::Undecided, p};
         const SpliceStep step = StepSplice(lx.hold, c, lx.holdContext);
         if (step == SpliceStep::More) {
-            if (lx.holdContext == SpliceContext::Literal && lx.hold.lineEnd == 0)
+            if (lx.hold.lineEnd == 0 && lx.heldLength < kMostLiteralBlanks)
                 lx.held[lx.heldLength++] = static_cast<unsigned char>(c);
             continue;
         }
@@ -1149,15 +1149,13 @@ template <class R> const unsigned char *LexStitched(R &r, const unsigned char *p
         std::memcpy(stitch, lx.carried, n);
         std::memcpy(offsets, lx.carriedOffsets, n * sizeof offsets[0]);
         if (heldBackslash) {
-            // The backslash is one; its blanks are the literal's bytes, or
-            // blanks that separate tokens, which one stands for.
+            // The backslash is one, and its blanks are the literal's bytes,
+            // or blanks that separate tokens, of which the first stand for
+            // all. Which, the carried bytes may decide: after 1' in C++,
+            // the quote begins a character literal that holds them.
             stitch[n++] = '\\';
-            if (lx.holdContext == SpliceContext::Literal) {
-                std::memcpy(stitch + n, lx.held, lx.heldLength);
-                n += lx.heldLength;
-            } else if (lx.hold.blanks != 0) {
-                stitch[n++] = ' ';
-            }
+            std::memcpy(stitch + n, lx.held, lx.heldLength);
+            n += lx.heldLength;
         }
         const std::size_t prefix = n;
         const std::size_t more = end == nullptr ? 0 : std::min<std::size_t>(kStitchedBytes, static_cast<std::size_t>(end - p));
