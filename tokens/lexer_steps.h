@@ -424,7 +424,10 @@ TOKENS_HOT NumberScan ScanNumberRest(const Window &w, const unsigned char *q, un
             continue;
         }
         if (ch.c == '\'' && dialect == Dialect::Cxx) {
-            const Char digit = Peek(w, ch.next);
+            // Where no digit follows, the quote begins a character literal,
+            // whose backslash may be this one: it is read as the literal
+            // reads it, so that a piece's end never changes its reading.
+            const Char digit = Peek(w, ch.next, SpliceContext::Literal);
             if (digit.c == kMore)
                 return {q, true, spliced, last};
             if (Is(digit.c, AsciiWordPart)) {
@@ -1097,11 +1100,14 @@ inline const unsigned char *Carry(Lexer &lx, const Window &w, const unsigned cha
     return p;
 }
 
-// Starts holding the backslash at `at`.
+// Starts holding the backslash at `at`. After a carried quote (C++'s 1',
+// which may end the number), it is read as a literal reads it, as the
+// number does.
 inline void StartHolding(Lexer &lx, std::uint64_t offset) {
     lx.holding = true;
     lx.hold = SpliceScan{};
-    lx.holdContext = ContextOf(lx.mode);
+    const bool afterQuote = lx.carriedLength != 0 && lx.carried[lx.carriedLength - 1] == '\'';
+    lx.holdContext = afterQuote ? SpliceContext::Literal : ContextOf(lx.mode);
     lx.heldLength = 0;
     lx.holdOffset = offset;
 }
