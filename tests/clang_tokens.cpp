@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 extern char **environ;
 
@@ -189,6 +190,44 @@ std::string SpellingOf(const RawToken &t, tokens::Dialect dialect) {
 bool IsWhiteSpace(const RawToken &t) {
     return t.kind == "unknown" &&
            WithoutSplices(t.bytes).find_first_not_of(std::string(" \t\v\f\r\n\0", 7)) == std::string::npos;
+}
+
+// The token `t` cut where its bytes' `at`th byte begins: the part before,
+// of the kind given, and the rest, of its own.
+std::pair<RawToken, RawToken> Cut(const RawToken &t, std::size_t at, const std::string &before,
+                                  const std::string &rest) {
+    return {{before, t.offset, t.bytes.substr(0, at)}, {rest, t.offset + at, t.bytes.substr(at)}};
+}
+
+// clang 21 reads :: in every C, for C23's attributes; C17 has no such
+// token, and reads as clang 14 does: two colons, of which the second makes
+// the digraph :> with a > that follows.
+std::vector<RawToken> WithC17Colons(const std::vector<RawToken> &tokens) {
+    std::vector<RawToken> out;
+    for (std::size_t i = 0; i < tokens.size(); i++) {
+        if (tokens[i].kind != "coloncolon") {
+            out.push_back(tokens[i]);
+            continue;
+        }
+        const auto [first, second] = Cut(tokens[i], tokens[i].bytes.find(':', tokens[i].bytes.find(':') + 1), "colon", "colon");
+        out.push_back(first);
+        const std::string next = i + 1 < tokens.size() ? WithoutSplices(tokens[i + 1].bytes) : "";
+        const char *const rests[][2] = {{">", ""}, {">>", "greater"}, {">=", "equal"}, {">>=", "greaterequal"}};
+        const char *rest = nullptr;
+        for (const auto &r : rests)
+            if (next == r[0])
+                rest = r[1];
+        if (rest == nullptr) {
+            out.push_back(second);
+            continue;
+        }
+        const RawToken &greater = tokens[++i];
+        const auto [close, after] = Cut(greater, greater.bytes.find('>') + 1, "r_square", rest);
+        out.push_back({"r_square", second.offset, second.bytes + close.bytes});
+        if (*rest != '\0')
+            out.push_back(after);
+    }
+    return out;
 }
 
 std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect dialect, bool atLineStart) {
@@ -498,6 +537,8 @@ bool ClangLexemes(const ClangRun &run, const std::string &source, bool atLineSta
     std::vector<RawToken> tokens;
     if (!ReadDump(dump, run.path, source, tokens, error))
         return false;
+    if (run.dialect == tokens::Dialect::C)
+        tokens = WithC17Colons(tokens);
     lexemes = Lexemes(tokens, run.dialect, atLineStart);
     return WithHeaderNames(tokens, source, run, lexemes, error);
 }

@@ -301,6 +301,23 @@ std::string WithNoTrigraphAfterHashOrBar(std::string text) {
     return text;
 }
 
+// C++26 adds $, @ and ` to the characters of a raw string's delimiter,
+// and clang 21 takes them in C++20 too; clang 14, as C++20 reads, takes
+// none (and the lexer with it). None of them stands between a quote and a
+// ( up to 16 bytes after it, where a delimiter might be, whatever comes
+// before the quote (an R, or an R and a splice).
+std::string WithNoNewDelimiterCharacters(std::string text) {
+    for (std::size_t quote = text.find('"'); quote != std::string::npos; quote = text.find('"', quote + 1)) {
+        const std::size_t open = text.find('(', quote + 1);
+        if (open == std::string::npos || open - quote > 17)
+            continue;
+        for (std::size_t i = quote + 1; i < open; i++)
+            if (text[i] == '$' || text[i] == '@' || text[i] == '`')
+                text[i] = '_';
+    }
+    return text;
+}
+
 } // namespace
 
 std::string GenerateTokenText(std::mt19937 &random, tokens::Dialect dialect, int segments) {
@@ -310,5 +327,5 @@ std::string GenerateTokenText(std::mt19937 &random, tokens::Dialect dialect, int
         text += "#define FIRST 1" + LineEnd(g);
     for (int i = 0; i < segments; i++)
         text += Segment(g, i + 1 == segments) + LineEnd(g);
-    return WithNoTrigraphAfterHashOrBar(WithNoSpliceBeforeUtf8(text));
+    return WithNoNewDelimiterCharacters(WithNoTrigraphAfterHashOrBar(WithNoSpliceBeforeUtf8(text)));
 }
