@@ -199,8 +199,8 @@ std::pair<RawToken, RawToken> Cut(const RawToken &t, std::size_t at, const std::
     return {{before, t.offset, t.bytes.substr(0, at)}, {rest, t.offset + at, t.bytes.substr(at)}};
 }
 
-// clang 21 reads :: in every C, for C23's attributes; C17 has no such
-// token, and reads as clang 14 does: two colons, of which the second makes
+// clang 19 and 21 read :: in every C, for C23's attributes; C17 has no
+// such token, and reads as clang 14 does: two colons, of which the second makes
 // the digraph :> with a > that follows.
 std::vector<RawToken> WithC17Colons(const std::vector<RawToken> &tokens) {
     std::vector<RawToken> out;
@@ -209,7 +209,8 @@ std::vector<RawToken> WithC17Colons(const std::vector<RawToken> &tokens) {
             out.push_back(tokens[i]);
             continue;
         }
-        const auto [first, second] = Cut(tokens[i], tokens[i].bytes.find(':', tokens[i].bytes.find(':') + 1), "colon", "colon");
+        const std::string &bytes = tokens[i].bytes;
+        const auto [first, second] = Cut(tokens[i], bytes.find(':', bytes.find(':') + 1), "colon", "colon");
         out.push_back(first);
         const std::string next = i + 1 < tokens.size() ? WithoutSplices(tokens[i + 1].bytes) : "";
         const char *const rests[][2] = {{">", ""}, {">>", "greater"}, {">=", "equal"}, {">>=", "greaterequal"}};
@@ -222,7 +223,7 @@ std::vector<RawToken> WithC17Colons(const std::vector<RawToken> &tokens) {
             continue;
         }
         const RawToken &greater = tokens[++i];
-        const auto [close, after] = Cut(greater, greater.bytes.find('>') + 1, "r_square", rest);
+        const auto [close, after] = Cut(greater, greater.bytes.find('>') + 1, "greater", rest);
         out.push_back({"r_square", second.offset, second.bytes + close.bytes});
         if (*rest != '\0')
             out.push_back(after);
