@@ -31,21 +31,6 @@ bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 // ---- Splices, as clang takes them ------------------------------------------
 
-// The length of the splice at `i` (a backslash, blanks, LF, CR, CRLF or
-// LFCR), or 0.
-std::size_t SpliceLength(const std::string &text, std::size_t i) {
-    if (text[i] != '\\')
-        return 0;
-    std::size_t j = i + 1;
-    while (j < text.size() && IsSpliceBlank(text[j]))
-        j++;
-    if (j == text.size() || !IsLineEnd(text[j]))
-        return 0;
-    if (j + 1 < text.size() && IsLineEnd(text[j + 1]) && text[j + 1] != text[j])
-        j++;
-    return j + 1 - i;
-}
-
 std::string WithoutSplices(const std::string &text) {
     std::string clean;
     for (std::size_t i = 0; i < text.size();) {
@@ -477,6 +462,19 @@ std::string Render(const std::vector<Lexeme> &lexemes, tokens::Dialect dialect) 
 }
 
 } // namespace
+
+std::size_t SpliceLength(const std::string &text, std::size_t i) {
+    if (text[i] != '\\')
+        return 0;
+    std::size_t j = i + 1;
+    while (j < text.size() && IsSpliceBlank(text[j]))
+        j++;
+    if (j == text.size() || !IsLineEnd(text[j]))
+        return 0;
+    if (j + 1 < text.size() && IsLineEnd(text[j + 1]) && text[j + 1] != text[j])
+        j++;
+    return j + 1 - i;
+}
 
 std::string FindClang() {
     const char *path = std::getenv("PATH");

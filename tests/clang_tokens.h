@@ -11,8 +11,13 @@
 
 #include "dialect.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The length of the splice at `i` of `text` (a backslash, blanks, and a
+// line end of LF, CR, CRLF or LFCR), as clang takes them, or 0.
+std::size_t SpliceLength(const std::string &text, std::size_t i);
 
 // The clang found on the path, or "" where there is none.
 std::string FindClang();

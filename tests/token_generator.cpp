@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "token_generator.h"
 
-#include <cstring>
+#include "clang_tokens.h"
+
 #include <vector>
 
 namespace {
@@ -255,28 +256,13 @@ std::string Segment(Gen &g, bool last) {
     return text;
 }
 
-// The length of the splice at `i` (a backslash, blanks and a line end:
-// LF, CR, CRLF or LFCR), or 0.
-std::size_t SpliceAt(const std::string &text, std::size_t i) {
-    if (text[i] != '\\')
-        return 0;
-    std::size_t j = i + 1;
-    while (j < text.size() && std::strchr(" \t\v\f", text[j]) != nullptr && text[j] != '\0')
-        j++;
-    if (j == text.size() || (text[j] != '\n' && text[j] != '\r'))
-        return 0;
-    if (j + 1 < text.size() && (text[j + 1] == '\n' || text[j + 1] == '\r') && text[j + 1] != text[j])
-        j++;
-    return j + 1 - i;
-}
-
 // clang reads a character beyond ASCII in an identifier or a number
 // from the bytes as they stand, before splices are taken out: for it, a
 // splice right before one ends the token, where the standard and GCC go
 // on with it. No splice here comes right before one.
 std::string WithNoSpliceBeforeUtf8(std::string text) {
     for (std::size_t i = 0; i < text.size(); i++) {
-        const std::size_t splice = SpliceAt(text, i);
+        const std::size_t splice = SpliceLength(text, i);
         if (splice != 0 && i + splice < text.size() && static_cast<unsigned char>(text[i + splice]) >= 0x80)
             text.insert(i + splice, " ");
     }
@@ -293,8 +279,8 @@ std::string WithNoTrigraphAfterHashOrBar(std::string text) {
         if (text[i] != '#' && text[i] != '|')
             continue;
         std::size_t next = i + 1;
-        while (next < text.size() && SpliceAt(text, next) != 0)
-            next += SpliceAt(text, next);
+        while (next < text.size() && SpliceLength(text, next) != 0)
+            next += SpliceLength(text, next);
         if (text.compare(next, 3, text[i] == '#' ? "?\?=" : "?\?!") == 0)
             text.insert(i + 1, " ");
     }
