@@ -6,9 +6,9 @@
 // it, over the files under 64 KiB as they come (each lane refilled with the
 // next file as its own is done: the files that codeprintsum puts into
 // lanes) and over messages of 64 KiB each, where no lane waits for another.
-#include "dispatch.h"
-#include "md5.h"
-#include "md5_lanes.h"
+#include "codeprint/dispatch.h"
+#include "codeprint/md5.h"
+#include "codeprint/md5_lanes.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // and with the renderer (the text of --tokens, not digested). Prints the
 // median and the best of the rounds, in GB/s.
 // Usage: token-lexer-bench FILE [ROUNDS]
-#include "token_text.h"
+#include "tokens/token_text.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,8 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "close_stdout.h"
-#include "program_name.h"
+#include "common/close_stdout.h"
+#include "common/program_name.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 // that starts at a position is the count of set bits in that state's mask
 // of run positions. Only the byte that ends a run goes through a table step
 // of its own.
-#include "block_normalizer.h"
+#include "codeprint/block_normalizer.h"
 
-#include "automaton.h"
-#include "bits.h"
-#include "derived_tables.h"
+#include "codeprint/automaton.h"
+#include "codeprint/bits.h"
+#include "codeprint/derived_tables.h"
 
 #include <cstring>
 #include <utility>

@@ -5,8 +5,8 @@
 #ifndef CODEPRINT_BLOCK_NORMALIZER_H
 #define CODEPRINT_BLOCK_NORMALIZER_H
 
-#include "classify.h"
-#include "normalize.h"
+#include "codeprint/classify.h"
+#include "codeprint/normalize.h"
 
 #include <cstddef>
 

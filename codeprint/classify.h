@@ -5,8 +5,8 @@
 #ifndef CODEPRINT_CLASSIFY_H
 #define CODEPRINT_CLASSIFY_H
 
-#include "derived_tables.h"
-#include "instruction_sets.h"
+#include "codeprint/derived_tables.h"
+#include "codeprint/instruction_sets.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // whole file would also compile for AVX2 any inline function that the file
 // shares with others, and the linker could keep that copy for all callers,
 // which would then fail on processors without AVX2.
-#include "classify.h"
+#include "codeprint/classify.h"
 
 #if defined(CODEPRINT_HAVE_AVX2)
 #include <immintrin.h>

@@ -7,7 +7,7 @@
 // different bit in each lane (1, 2, 4, ... 128 for lanes 0-7 and again for
 // 8-15) and adding neighbouring lanes pairwise folds the four 16-lane
 // results of a block into the eight bytes of one 64-bit mask.
-#include "classify.h"
+#include "codeprint/classify.h"
 
 #if defined(CODEPRINT_HAVE_NEON)
 #include <arm_neon.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The classifier for any processor: one table look-up per byte.
-#include "classify.h"
+#include "codeprint/classify.h"
 
 namespace codeprint {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The classifier for x86 processors with SSE2 (every x86-64 one): compares 16
 // input bytes at a time with each steering byte.
-#include "classify.h"
+#include "codeprint/classify.h"
 
 #if defined(CODEPRINT_HAVE_SSE2)
 #include <emmintrin.h>

@@ -41,7 +41,7 @@
 #ifndef CODEPRINT_DERIVED_TABLES_H
 #define CODEPRINT_DERIVED_TABLES_H
 
-#include "automaton.h"
+#include "codeprint/automaton.h"
 
 #include <cstdint>
 

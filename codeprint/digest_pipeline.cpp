@@ -8,10 +8,10 @@
 //
 // Every thread call is checked (checked_threads.h): a failed lock or wait
 // must never turn into a hang or a wrong fingerprint.
-#include "digest_pipeline.h"
+#include "codeprint/digest_pipeline.h"
 
-#include "checked_threads.h"
-#include "fail.h"
+#include "common/checked_threads.h"
+#include "common/fail.h"
 
 #include <sched.h>
 #include <time.h>

@@ -12,7 +12,7 @@
 #ifndef CODEPRINT_DIGEST_PIPELINE_H
 #define CODEPRINT_DIGEST_PIPELINE_H
 
-#include "md5.h"
+#include "codeprint/md5.h"
 
 #include <pthread.h>
 

@@ -2,10 +2,10 @@
 // The choice of instruction set. The paths that the build compiles are
 // known at compile time (classify.h); of those, AVX2's also needs the
 // processor to have it, asked once, before main.
-#include "dispatch.h"
+#include "codeprint/dispatch.h"
 
-#include "block_normalizer.h"
-#include "md5_lane_paths.h"
+#include "codeprint/block_normalizer.h"
+#include "codeprint/md5_lane_paths.h"
 
 namespace codeprint {
 namespace {

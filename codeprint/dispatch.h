@@ -7,9 +7,9 @@
 #ifndef CODEPRINT_DISPATCH_H
 #define CODEPRINT_DISPATCH_H
 
-#include "automaton.h"
-#include "classify.h"
-#include "md5_lanes.h"
+#include "codeprint/automaton.h"
+#include "codeprint/classify.h"
+#include "codeprint/md5_lanes.h"
 
 #include <cstddef>
 

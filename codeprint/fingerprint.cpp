@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "fingerprint.h"
+#include "codeprint/fingerprint.h"
 
-#include "read_retrying.h"
+#include "common/read_retrying.h"
 
 #include <cerrno>
 

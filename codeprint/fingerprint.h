@@ -5,8 +5,8 @@
 #ifndef CODEPRINT_FINGERPRINT_H
 #define CODEPRINT_FINGERPRINT_H
 
-#include "digest_pipeline.h"
-#include "normalize.h"
+#include "codeprint/digest_pipeline.h"
+#include "codeprint/normalize.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,10 @@
 // kSecondThreadThreshold bytes, and where the process may run on two
 // processors, the digest moves to a second thread; an input shorter than
 // that never starts one, however its reads cut it.
-#include "close_stdout.h"
-#include "fail.h"
-#include "fingerprint.h"
-#include "program_name.h"
+#include "common/close_stdout.h"
+#include "common/fail.h"
+#include "codeprint/fingerprint.h"
+#include "common/program_name.h"
 
 #include <sched.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // Words are read as little-endian whatever the processor's byte order
 // (Decode) and stored back byte by byte (Encode), so the digest is the same
 // on every processor, and input blocks may lie at any address.
-#include "md5.h"
+#include "codeprint/md5.h"
 
 #include <cstring>
 

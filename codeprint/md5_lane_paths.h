@@ -4,8 +4,8 @@
 #ifndef CODEPRINT_MD5_LANE_PATHS_H
 #define CODEPRINT_MD5_LANE_PATHS_H
 
-#include "instruction_sets.h"
-#include "md5_lanes.h"
+#include "codeprint/instruction_sets.h"
+#include "codeprint/md5_lanes.h"
 
 namespace codeprint {
 

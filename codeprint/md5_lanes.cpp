@@ -6,10 +6,10 @@
 // path's instructions take every lane whatever. Where so few lanes are busy
 // that the path would cost more than digesting each of them alone (the end
 // of a run, one large file), each is compressed alone, one lane wide.
-#include "md5_lanes.h"
+#include "codeprint/md5_lanes.h"
 
-#include "dispatch.h"
-#include "md5_lane_paths.h"
+#include "codeprint/dispatch.h"
+#include "codeprint/md5_lane_paths.h"
 
 #include <cassert>
 #include <cstring>

@@ -7,13 +7,13 @@
 // This file is compiled for every x86-64 processor; only its functions are
 // compiled for AVX2, through their target attribute (see
 // classify_avx2.cpp for why not a flag for the whole file).
-#include "md5_lane_paths.h"
+#include "codeprint/md5_lane_paths.h"
 
 #if defined(CODEPRINT_HAVE_AVX2)
 #include <immintrin.h>
 
 #define CODEPRINT_LANES_TARGET __attribute__((target("avx2")))
-#include "md5_steps.h"
+#include "codeprint/md5_steps.h"
 
 namespace codeprint {
 namespace {

@@ -4,13 +4,13 @@
 // registers that run side by side: eight lanes. A rotation is a shift and a
 // shift-and-insert. Each block's sixteen words are gathered from four
 // lanes' blocks by four 4-by-4 transposes.
-#include "md5_lane_paths.h"
+#include "codeprint/md5_lane_paths.h"
 
 #if defined(CODEPRINT_HAVE_NEON)
 #include <arm_neon.h>
 
 #define CODEPRINT_LANES_TARGET
-#include "md5_steps.h"
+#include "codeprint/md5_steps.h"
 
 namespace codeprint {
 namespace {

@@ -4,10 +4,10 @@
 // lane, which the lanes of every path use where too few are busy for a
 // wider step to pay. Words are assembled from single bytes, little-endian
 // whatever the processor.
-#include "md5_lane_paths.h"
+#include "codeprint/md5_lane_paths.h"
 
 #define CODEPRINT_LANES_TARGET
-#include "md5_steps.h"
+#include "codeprint/md5_steps.h"
 
 namespace codeprint {
 namespace {

@@ -3,13 +3,13 @@
 // lanes, a 32-bit word each in a 128-bit register, in two registers that
 // run side by side: eight lanes. Each block's sixteen words are gathered
 // from four lanes' blocks by four 4-by-4 transposes.
-#include "md5_lane_paths.h"
+#include "codeprint/md5_lane_paths.h"
 
 #if defined(CODEPRINT_HAVE_SSE2)
 #include <emmintrin.h>
 
 #define CODEPRINT_LANES_TARGET
-#include "md5_steps.h"
+#include "codeprint/md5_steps.h"
 
 namespace codeprint {
 namespace {

@@ -11,7 +11,7 @@
 #ifndef CODEPRINT_MD5_STEPS_H
 #define CODEPRINT_MD5_STEPS_H
 
-#include "md5_lanes.h"
+#include "codeprint/md5_lanes.h"
 
 #include <cstddef>
 #include <cstdint>

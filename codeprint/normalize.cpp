@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "normalize.h"
+#include "codeprint/normalize.h"
 
-#include "block_normalizer.h"
-#include "dispatch.h"
-#include "program_name.h"
+#include "codeprint/block_normalizer.h"
+#include "codeprint/dispatch.h"
+#include "common/program_name.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #ifndef CODEPRINT_NORMALIZE_H
 #define CODEPRINT_NORMALIZE_H
 
-#include "automaton.h"
+#include "codeprint/automaton.h"
 
 #include <cstddef>
 

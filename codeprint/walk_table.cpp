@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "walk_table.h"
+#include "codeprint/walk_table.h"
 
-#include "automaton.h"
+#include "codeprint/automaton.h"
 
 namespace codeprint {
 

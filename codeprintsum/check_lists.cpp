@@ -7,10 +7,10 @@
 #include "modes.h"
 
 #include "file_jobs.h"
-#include "file_name_escapes.h"
+#include "codeprintsum/file_name_escapes.h"
 #include "file_names.h"
-#include "quote.h"
-#include "record_reader.h"
+#include "codeprintsum/quote.h"
+#include "common/record_reader.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "checksum_line.h"
+#include "codeprintsum/checksum_line.h"
 
-#include "file_name_escapes.h"
+#include "codeprintsum/file_name_escapes.h"
 
 namespace codeprintsum {
 namespace {

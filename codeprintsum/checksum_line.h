@@ -13,7 +13,7 @@
 #ifndef CODEPRINTSUM_CHECKSUM_LINE_H
 #define CODEPRINTSUM_CHECKSUM_LINE_H
 
-#include "fingerprint_kind.h"
+#include "codeprintsum/fingerprint_kind.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "descriptors.h"
 
-#include "fail.h"
+#include "common/fail.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #define CODEPRINTSUM_FILE_JOBS_H
 
 #include "descriptors.h"
-#include "scheduler.h"
+#include "codeprintsum/scheduler.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_name_escapes.h"
+#include "codeprintsum/file_name_escapes.h"
 
 namespace codeprintsum {
 

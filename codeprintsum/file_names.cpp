@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "file_names.h"
 
-#include "quote.h"
+#include "codeprintsum/quote.h"
 
 #include <fcntl.h>
 #include <unistd.h>

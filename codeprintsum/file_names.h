@@ -5,8 +5,8 @@
 #ifndef CODEPRINTSUM_FILE_NAMES_H
 #define CODEPRINTSUM_FILE_NAMES_H
 
-#include "line_output.h"
-#include "record_reader.h"
+#include "common/line_output.h"
+#include "common/record_reader.h"
 
 #include <memory>
 #include <string>

@@ -2,10 +2,10 @@
 #include "lane_worker.h"
 
 #include "file_names.h"
-#include "fingerprint.h"
-#include "md5_lanes.h"
-#include "normalization.h"
-#include "read_retrying.h"
+#include "codeprint/fingerprint.h"
+#include "codeprint/md5_lanes.h"
+#include "codeprintsum/normalization.h"
+#include "common/read_retrying.h"
 
 #include <linux/magic.h>
 #include <sys/stat.h>

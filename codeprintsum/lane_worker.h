@@ -12,7 +12,7 @@
 #define CODEPRINTSUM_LANE_WORKER_H
 
 #include "descriptors.h"
-#include "scheduler.h"
+#include "codeprintsum/scheduler.h"
 
 namespace codeprintsum {
 

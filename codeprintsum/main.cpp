@@ -2,12 +2,12 @@
 // codeprintsum: codeprint's fingerprint of many files in one run, with
 // md5sum's interface: a line for each file, or a check of a list of them,
 // on as many threads as the processors that may run it.
-#include "close_stdout.h"
+#include "common/close_stdout.h"
 #include "descriptors.h"
-#include "line_output.h"
+#include "common/line_output.h"
 #include "modes.h"
 #include "options.h"
-#include "program_name.h"
+#include "common/program_name.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #ifndef CODEPRINTSUM_MODES_H
 #define CODEPRINTSUM_MODES_H
 
-#include "line_output.h"
+#include "common/line_output.h"
 #include "options.h"
 
 namespace codeprintsum {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "normalization.h"
+#include "codeprintsum/normalization.h"
 
 namespace codeprintsum {
 

@@ -4,11 +4,11 @@
 #ifndef CODEPRINTSUM_NORMALIZATION_H
 #define CODEPRINTSUM_NORMALIZATION_H
 
-#include "dialect.h"
-#include "fingerprint.h"
-#include "fingerprint_kind.h"
-#include "normalize.h"
-#include "token_text.h"
+#include "tokens/dialect.h"
+#include "codeprint/fingerprint.h"
+#include "codeprintsum/fingerprint_kind.h"
+#include "codeprint/normalize.h"
+#include "tokens/token_text.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
-#include "command_line.h"
-#include "line_output.h"
-#include "program_name.h"
-#include "quote.h"
+#include "common/command_line.h"
+#include "common/line_output.h"
+#include "common/program_name.h"
+#include "codeprintsum/quote.h"
 #include "version.h"
 
 #include <getopt.h>

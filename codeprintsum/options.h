@@ -4,8 +4,8 @@
 #ifndef CODEPRINTSUM_OPTIONS_H
 #define CODEPRINTSUM_OPTIONS_H
 
-#include "checksum_line.h"
-#include "dialect.h"
+#include "codeprintsum/checksum_line.h"
+#include "tokens/dialect.h"
 
 #include <string>
 

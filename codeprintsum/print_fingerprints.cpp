@@ -6,7 +6,7 @@
 
 #include "file_jobs.h"
 #include "file_names.h"
-#include "quote.h"
+#include "codeprintsum/quote.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 #include "modes.h"
 
 #include "file_names.h"
-#include "fingerprint.h"
-#include "normalization.h"
-#include "quote.h"
-#include "read_retrying.h"
+#include "codeprint/fingerprint.h"
+#include "codeprintsum/normalization.h"
+#include "codeprintsum/quote.h"
+#include "common/read_retrying.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "quote.h"
+#include "codeprintsum/quote.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -5,9 +5,9 @@
 // sleepers whose wait it may end, before the mutex is let go. No flag says
 // who sleeps: waking a condition variable that nobody sleeps on costs
 // little.
-#include "scheduler.h"
+#include "codeprintsum/scheduler.h"
 
-#include "checked_threads.h"
+#include "common/checked_threads.h"
 
 #include <algorithm>
 

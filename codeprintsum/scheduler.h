@@ -15,9 +15,9 @@
 #ifndef CODEPRINTSUM_SCHEDULER_H
 #define CODEPRINTSUM_SCHEDULER_H
 
-#include "dialect.h"
-#include "fingerprint.h"
-#include "fingerprint_kind.h"
+#include "tokens/dialect.h"
+#include "codeprint/fingerprint.h"
+#include "codeprintsum/fingerprint_kind.h"
 
 #include <pthread.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "checked_threads.h"
+#include "common/checked_threads.h"
 
-#include "fail.h"
+#include "common/fail.h"
 
 namespace kit {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "close_stdout.h"
+#include "common/close_stdout.h"
 
-#include "program_name.h"
+#include "common/program_name.h"
 
 #include <unistd.h>
 

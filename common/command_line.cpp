@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "command_line.h"
+#include "common/command_line.h"
 
-#include "close_stdout.h"
-#include "line_output.h"
-#include "program_name.h"
+#include "common/close_stdout.h"
+#include "common/line_output.h"
+#include "common/program_name.h"
 
 #include <sched.h>
 

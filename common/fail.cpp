@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "fail.h"
+#include "common/fail.h"
 
-#include "program_name.h"
+#include "common/program_name.h"
 
 #include <unistd.h>
 

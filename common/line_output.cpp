@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "line_output.h"
+#include "common/line_output.h"
 
-#include "fail.h"
-#include "program_name.h"
+#include "common/fail.h"
+#include "common/program_name.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "program_name.h"
+#include "common/program_name.h"
 
 #include <errno.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "read_retrying.h"
+#include "common/read_retrying.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "record_reader.h"
+#include "common/record_reader.h"
 
-#include "read_retrying.h"
+#include "common/read_retrying.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "close_stdout.h"
-#include "program_name.h"
+#include "common/close_stdout.h"
+#include "common/program_name.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,8 +8,8 @@
 //    name can act on the terminal that shows the message.
 #include "checksum_line_fuzz.h"
 
-#include "checksum_line.h"
-#include "quote.h"
+#include "codeprintsum/checksum_line.h"
+#include "codeprintsum/quote.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,13 +9,13 @@
 // lengths cut from it, each lane refilled as it finishes, and must give
 // each the one-stream digest.
 #include "codeprint_fuzz.h"
-#include "automaton.h"
-#include "dispatch.h"
-#include "md5.h"
-#include "md5_lanes.h"
-#include "normalize.h"
+#include "codeprint/automaton.h"
+#include "codeprint/dispatch.h"
+#include "codeprint/md5.h"
+#include "codeprint/md5_lanes.h"
+#include "codeprint/normalize.h"
 #include "reference_normalizer.h"
-#include "walk_table.h"
+#include "codeprint/walk_table.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -11,7 +11,7 @@
 // The first byte's low bit chooses the dialect, C++ or C.
 #include "token_lexer_fuzz.h"
 
-#include "token_text.h"
+#include "tokens/token_text.h"
 
 #include <cstdio>
 #include <cstdlib>

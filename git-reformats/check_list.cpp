@@ -4,14 +4,14 @@
 // at a commit), then judged as in a range. An entry that is no reformat is
 // printed as "<list>:<line>: <name>: <why>", in the list's order.
 #include "commit_stream.h"
-#include "fail.h"
+#include "common/fail.h"
 #include "git_process.h"
 #include "judges.h"
 #include "list_lines.h"
 #include "modes.h"
 #include "object_reader.h"
 #include "quoting.h"
-#include "record_reader.h"
+#include "common/record_reader.h"
 #include "report.h"
 
 #include <fcntl.h>

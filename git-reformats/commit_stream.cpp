@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "commit_stream.h"
 
-#include "fail.h"
+#include "common/fail.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 
 #include "commit_record.h"
 #include "git_process.h"
-#include "record_reader.h"
+#include "common/record_reader.h"
 
 #include <cstdio>
 #include <memory>

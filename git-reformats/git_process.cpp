@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "git_process.h"
 
-#include "fail.h"
-#include "program_name.h"
-#include "read_retrying.h"
+#include "common/fail.h"
+#include "common/program_name.h"
+#include "common/read_retrying.h"
 
 #include <fcntl.h>
 #include <pthread.h>

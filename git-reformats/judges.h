@@ -9,8 +9,8 @@
 #ifndef REFORMATS_JUDGES_H
 #define REFORMATS_JUDGES_H
 
-#include "line_output.h"
-#include "scheduler.h"
+#include "common/line_output.h"
+#include "codeprintsum/scheduler.h"
 #include "verdict.h"
 
 #include <cstddef>

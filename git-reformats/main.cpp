@@ -2,12 +2,12 @@
 // git-reformats: the commits of a history that only reformatted C and C++
 // code, in the form that .git-blame-ignore-revs takes, or a check of such
 // a list. Installed as git-reformats, so that `git reformats` runs it.
-#include "close_stdout.h"
-#include "fail.h"
-#include "line_output.h"
+#include "common/close_stdout.h"
+#include "common/fail.h"
+#include "common/line_output.h"
 #include "modes.h"
 #include "options.h"
-#include "program_name.h"
+#include "common/program_name.h"
 
 int main(int argc, char *argv[]) {
     kit::SetProgramName(argc, argv, "git-reformats");

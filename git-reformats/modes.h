@@ -4,7 +4,7 @@
 #ifndef REFORMATS_MODES_H
 #define REFORMATS_MODES_H
 
-#include "line_output.h"
+#include "common/line_output.h"
 #include "options.h"
 
 namespace reformats {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "object_reader.h"
 
-#include "fail.h"
-#include "read_retrying.h"
+#include "common/fail.h"
+#include "common/read_retrying.h"
 
 #include <algorithm>
 #include <cerrno>

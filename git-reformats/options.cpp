@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
-#include "command_line.h"
-#include "line_output.h"
-#include "program_name.h"
+#include "common/command_line.h"
+#include "common/line_output.h"
+#include "common/program_name.h"
 #include "version.h"
 
 #include <getopt.h>

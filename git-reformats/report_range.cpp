@@ -9,8 +9,8 @@
 #include "modes.h"
 #include "report.h"
 
-#include "fail.h"
-#include "record_reader.h"
+#include "common/fail.h"
+#include "common/record_reader.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "token_lines.h"
 
-#include "lexer.h"
-#include "renderer.h"
-#include "token_text.h"
+#include "tokens/lexer.h"
+#include "tokens/renderer.h"
+#include "tokens/token_text.h"
 
 #include <algorithm>
 #include <cstring>

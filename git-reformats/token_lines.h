@@ -6,7 +6,7 @@
 #ifndef REFORMATS_TOKEN_LINES_H
 #define REFORMATS_TOKEN_LINES_H
 
-#include "dialect.h"
+#include "tokens/dialect.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "verdict.h"
 
-#include "fail.h"
+#include "common/fail.h"
 #include "file_kinds.h"
-#include "md5.h"
+#include "codeprint/md5.h"
 #include "token_lines.h"
-#include "token_text.h"
+#include "tokens/token_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 #define REFORMATS_VERDICT_H
 
 #include "commit_record.h"
-#include "dialect.h"
+#include "tokens/dialect.h"
 #include "object_reader.h"
 #include "token_changes.h"
 

@@ -3,8 +3,8 @@
 // It receives datagrams on 127.0.0.1:10154, prints each with its sender, and
 // answers each with one datagram to the sender's address and port. SIGINT
 // or SIGTERM stops it.
-#include "close_stdout.h"
-#include "program_name.h"
+#include "common/close_stdout.h"
+#include "common/program_name.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

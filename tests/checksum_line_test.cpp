@@ -2,9 +2,9 @@
 // codeprintsum's lines, in-process: how a fingerprint and a name are
 // written, how a line of a list is read, and how a name is quoted in a
 // message, each as md5sum writes, reads and quotes them.
-#include "checksum_line.h"
-#include "file_name_escapes.h"
-#include "quote.h"
+#include "codeprintsum/checksum_line.h"
+#include "codeprintsum/file_name_escapes.h"
+#include "codeprintsum/quote.h"
 
 #include <gtest/gtest.h>
 

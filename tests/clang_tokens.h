@@ -9,7 +9,7 @@
 #ifndef KIT_TESTS_CLANG_TOKENS_H
 #define KIT_TESTS_CLANG_TOKENS_H
 
-#include "dialect.h"
+#include "tokens/dialect.h"
 
 #include <cstddef>
 #include <string>

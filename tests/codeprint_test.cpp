@@ -5,7 +5,7 @@
 #include "reference_normalizer.h"
 #include "run_program.h"
 #include "test_text.h"
-#include "walk_table.h"
+#include "codeprint/walk_table.h"
 #include "write_errors.h"
 
 #include <gtest/gtest.h>

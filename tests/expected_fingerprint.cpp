@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "expected_fingerprint.h"
 
-#include "md5.h"
+#include "codeprint/md5.h"
 #include "reference_normalizer.h"
 #include "test_text.h"
 

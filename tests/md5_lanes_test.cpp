@@ -3,9 +3,9 @@
 // one-stream MD5: each lane's digest must be MD5Init, MD5Update and
 // MD5Final's for its message, whatever the other lanes hold, whenever a
 // lane is refilled and in whatever order the lanes finish.
-#include "dispatch.h"
-#include "md5.h"
-#include "md5_lanes.h"
+#include "codeprint/dispatch.h"
+#include "codeprint/md5.h"
+#include "codeprint/md5_lanes.h"
 #include "test_text.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "md5.h"
+#include "codeprint/md5.h"
 #include "test_text.h"
 
 #include <gtest/gtest.h>

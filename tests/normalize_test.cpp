@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The normalizer's paths as the processor offers them, and their refusal of
 // a state that is not a working one.
-#include "automaton.h"
-#include "dispatch.h"
-#include "normalize.h"
+#include "codeprint/automaton.h"
+#include "codeprint/dispatch.h"
+#include "codeprint/normalize.h"
 
 #include <gtest/gtest.h>
 

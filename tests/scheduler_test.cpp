@@ -5,7 +5,7 @@
 // the order in which it was added, with what its worker wrote into it;
 // the thread that adds jobs waits while the ring is full, in slots or in
 // bytes; streams are read one at a time, in their order.
-#include "scheduler.h"
+#include "codeprintsum/scheduler.h"
 
 #include <gtest/gtest.h>
 

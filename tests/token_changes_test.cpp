@@ -5,7 +5,7 @@
 // must be said of it.
 #include "token_changes.h"
 #include "token_lines.h"
-#include "token_text.h"
+#include "tokens/token_text.h"
 
 #include <gtest/gtest.h>
 

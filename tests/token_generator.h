@@ -13,7 +13,7 @@
 #ifndef KIT_TESTS_TOKEN_GENERATOR_H
 #define KIT_TESTS_TOKEN_GENERATOR_H
 
-#include "dialect.h"
+#include "tokens/dialect.h"
 
 #include <random>
 #include <string>

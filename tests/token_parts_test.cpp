@@ -2,8 +2,8 @@
 // The token lexer alone: the tokens that its parts make, with their kinds,
 // places and offsets, and how a token is cut into parts; the same tokens
 // however the text is cut into pieces.
-#include "lexer.h"
-#include "punctuators.h"
+#include "tokens/lexer.h"
+#include "tokens/punctuators.h"
 #include "test_text.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // directives a line, >> as two tokens, the glued macro parenthesis, and
 // string literals joined, with "" where an escape would run on, and the
 // mark after a run whose last literal its line end left open.
-#include "punctuators.h"
-#include "renderer.h"
+#include "tokens/punctuators.h"
+#include "tokens/renderer.h"
 
 #include <gtest/gtest.h>
 

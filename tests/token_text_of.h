@@ -6,7 +6,7 @@
 #ifndef KIT_TESTS_TOKEN_TEXT_OF_H
 #define KIT_TESTS_TOKEN_TEXT_OF_H
 
-#include "token_text.h"
+#include "tokens/token_text.h"
 
 #include <gtest/gtest.h>
 

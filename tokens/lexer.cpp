@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "lexer.h"
+#include "tokens/lexer.h"
 
-#include "lexer_steps.h"
+#include "tokens/lexer_steps.h"
 
 namespace tokens {
 namespace {

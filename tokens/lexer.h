@@ -25,9 +25,9 @@
 #ifndef TOKENS_LEXER_H
 #define TOKENS_LEXER_H
 
-#include "dialect.h"
-#include "splices.h"
-#include "token_part.h"
+#include "tokens/dialect.h"
+#include "tokens/splices.h"
+#include "tokens/token_part.h"
 
 #include <cstddef>
 #include <cstdint>

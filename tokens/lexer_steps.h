@@ -5,9 +5,9 @@
 #ifndef TOKENS_LEXER_STEPS_H
 #define TOKENS_LEXER_STEPS_H
 
-#include "lexer.h"
-#include "punctuators.h"
-#include "spans.h"
+#include "tokens/lexer.h"
+#include "tokens/punctuators.h"
+#include "tokens/spans.h"
 
 #include <algorithm>
 #include <cassert>

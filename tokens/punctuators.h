@@ -5,7 +5,7 @@
 #ifndef TOKENS_PUNCTUATORS_H
 #define TOKENS_PUNCTUATORS_H
 
-#include "dialect.h"
+#include "tokens/dialect.h"
 
 #include <cstdint>
 #include <string_view>

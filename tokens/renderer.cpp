@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "renderer.h"
+#include "tokens/renderer.h"
 
-#include "renderer_steps.h"
+#include "tokens/renderer_steps.h"
 
 namespace tokens {
 

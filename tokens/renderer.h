@@ -17,7 +17,7 @@
 #ifndef TOKENS_RENDERER_H
 #define TOKENS_RENDERER_H
 
-#include "token_part.h"
+#include "tokens/token_part.h"
 
 #include <cstddef>
 #include <cstdint>

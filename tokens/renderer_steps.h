@@ -5,9 +5,9 @@
 #ifndef TOKENS_RENDERER_STEPS_H
 #define TOKENS_RENDERER_STEPS_H
 
-#include "byte_classes.h"
-#include "punctuators.h"
-#include "renderer.h"
+#include "tokens/byte_classes.h"
+#include "tokens/punctuators.h"
+#include "tokens/renderer.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #ifndef TOKENS_SPANS_H
 #define TOKENS_SPANS_H
 
-#include "byte_classes.h"
+#include "tokens/byte_classes.h"
 
 #include <cstdint>
 

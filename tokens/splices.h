@@ -13,7 +13,7 @@
 #ifndef TOKENS_SPLICES_H
 #define TOKENS_SPLICES_H
 
-#include "byte_classes.h"
+#include "tokens/byte_classes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "token_text.h"
+#include "tokens/token_text.h"
 
-#include "lexer_steps.h"
-#include "renderer_steps.h"
+#include "tokens/lexer_steps.h"
+#include "tokens/renderer_steps.h"
 
 namespace tokens {
 namespace {

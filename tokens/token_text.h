@@ -8,8 +8,8 @@
 #ifndef TOKENS_TOKEN_TEXT_H
 #define TOKENS_TOKEN_TEXT_H
 
-#include "lexer.h"
-#include "renderer.h"
+#include "tokens/lexer.h"
+#include "tokens/renderer.h"
 
 #include <cstddef>
 
