@@ -11,8 +11,8 @@
 //    reads back, by C's escapes, as the name.
 #include "ignore_list_fuzz.h"
 
-#include "list_lines.h"
-#include "quoting.h"
+#include "git/ignore_revs.h"
+#include "git/quoting.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace reformats;
+using namespace git;
 
 [[noreturn]] void Broken(const char *promise, std::string_view line) {
     std::fprintf(stderr, "ignore_list_fuzz: %s, in a line of %zu bytes\n", promise, line.size());
@@ -63,22 +63,22 @@ std::string Unquoted(std::string_view quoted, std::string_view line) {
 }
 
 void CheckLine(std::string_view line) {
-    const ListLine read = ReadListLine(line);
+    const git::ListLine read = git::ReadListLine(line);
     std::string_view before = line.substr(0, line.find('#'));
     while (!before.empty() && IsSpace(before.front()))
         before.remove_prefix(1);
     while (!before.empty() && IsSpace(before.back()))
         before.remove_suffix(1);
-    if ((read.kind == ListLineKind::Empty) != before.empty())
+    if ((read.kind == git::ListLineKind::Empty) != before.empty())
         Broken("a line read as empty that is not, or the other way round", line);
-    if (read.kind == ListLineKind::Empty)
+    if (read.kind == git::ListLineKind::Empty)
         return;
     if (read.name != before)
         Broken("a name that is not what stands before the comment, trimmed", line);
-    const bool hash = read.name.size() >= kShortestHash && read.name.size() <= kLongestHash && IsHex(read.name);
-    if ((read.kind == ListLineKind::Hash) != hash)
+    const bool hash = read.name.size() >= git::kShortestHash && read.name.size() <= git::kLongestHash && IsHex(read.name);
+    if ((read.kind == git::ListLineKind::Hash) != hash)
         Broken("a hash read as none, or the other way round", line);
-    const std::string quoted = QuotePath(read.name);
+    const std::string quoted = git::QuotePath(read.name);
     for (const char c : quoted)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
             Broken("a quoted name with a byte that a terminal would act on", line);

@@ -3,14 +3,14 @@
 // each resolved as git resolves a name (an abbreviation, a tag that points
 // at a commit), then judged as in a range. An entry that is no reformat is
 // printed as "<list>:<line>: <name>: <why>", in the list's order.
-#include "commit_stream.h"
+#include "git/commit_stream.h"
 #include "common/fail.h"
-#include "git_process.h"
+#include "git/process.h"
 #include "judges.h"
-#include "list_lines.h"
+#include "git/ignore_revs.h"
 #include "modes.h"
-#include "object_reader.h"
-#include "quoting.h"
+#include "git/object_reader.h"
+#include "git/quoting.h"
 #include "common/record_reader.h"
 #include "report.h"
 
@@ -34,30 +34,30 @@ struct Entry {
 void Discard(void *, const unsigned char *, std::size_t) {}
 
 // What an entry that git resolves to no commit names.
-std::string WhyNoCommit(ObjectReader &objects, const std::string &name, const std::string &answer) {
+std::string WhyNoCommit(git::ObjectReader &objects, const std::string &name, const std::string &answer) {
     if (answer == "ambiguous")
         return "ambiguous: the abbreviation names more than one object";
     std::string bytes;
-    const ObjectHeader header = ReadWholeObject(objects, name, bytes);
+    const git::ObjectHeader header = git::ReadWholeObject(objects, name, bytes);
     if (header.found)
         return "not a commit but a " + header.type;
     return "not in this repository";
 }
 
-Entry Resolve(ObjectReader &objects, const std::string &where, const ListLine &line) {
+Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::ListLine &line) {
     Entry entry;
     const std::string name(line.name);
-    entry.where = where + QuotePath(name) + ": ";
-    if (line.kind == ListLineKind::Invalid) {
+    entry.where = where + git::QuotePath(name) + ": ";
+    if (line.kind == git::ListLineKind::Invalid) {
         entry.why = "not a commit's hash";
         return entry;
     }
-    const ObjectHeader header = OpenObject(objects, name + "^{commit}");
+    const git::ObjectHeader header = git::OpenObject(objects, name + "^{commit}");
     if (!header.found) {
         entry.why = WhyNoCommit(objects, name, header.type);
         return entry;
     }
-    ReadObject(objects, header.size, Discard, nullptr);
+    git::ReadObject(objects, header.size, Discard, nullptr);
     entry.id = header.id;
     return entry;
 }
@@ -66,14 +66,14 @@ Entry Resolve(ObjectReader &objects, const std::string &where, const ListLine &l
 // read.
 bool ReadEntries(const std::string &list, std::vector<Entry> &entries) {
     const bool standardInput = list == "-";
-    const std::string shown = standardInput ? "standard input" : QuotePath(list);
+    const std::string shown = standardInput ? "standard input" : git::QuotePath(list);
     const int fd = standardInput ? STDIN_FILENO : open(list.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         kit::Tell(shown + ": " + std::strerror(errno));
         return false;
     }
-    ObjectReader objects;
-    StartObjectReader(objects);
+    git::ObjectReader objects;
+    git::StartObjectReader(objects);
     kit::RecordReader reader(fd);
     std::string line;
     bool read = true;
@@ -91,11 +91,11 @@ bool ReadEntries(const std::string &list, std::vector<Entry> &entries) {
             entries.push_back({where, {}, "a line too long to name a commit"});
             continue;
         }
-        const ListLine parsed = ReadListLine(line);
-        if (parsed.kind != ListLineKind::Empty)
+        const git::ListLine parsed = git::ReadListLine(line);
+        if (parsed.kind != git::ListLineKind::Empty)
             entries.push_back(Resolve(objects, where, parsed));
     }
-    StopObjectReader(objects);
+    git::StopObjectReader(objects);
     if (!standardInput)
         close(fd);
     return read;
@@ -105,33 +105,33 @@ bool ReadEntries(const std::string &list, std::vector<Entry> &entries) {
 
 int CheckList(const Options &o, kit::LineOutput &output) {
     std::string gitDir;
-    if (!RunGit({"rev-parse", "--git-dir"}, gitDir, true))
+    if (!git::RunGit({"rev-parse", "--git-dir"}, gitDir, true))
         return kTrouble;
     std::vector<Entry> entries;
     if (!ReadEntries(o.checkList, entries))
         return kTrouble;
 
-    IdFile ids;
+    git::IdFile ids;
     for (const Entry &entry : entries)
         if (!entry.id.empty())
-            AddId(ids, entry.id);
-    GitProcess diffTree = StartDiffTree(ids, {});
+            git::AddId(ids, entry.id);
+    git::GitProcess diffTree = git::StartDiffTree(ids, {});
 
     Judges judges;
     StartJudges(
         judges, o.judging, o.jobs,
-        [](const std::string &where, const Commit &, const CommitVerdict &verdict) {
+        [](const std::string &where, const git::Commit &, const CommitVerdict &verdict) {
             return verdict.verdict == Verdict::Reformat ? std::string() : where + WhyNot(verdict) + "\n";
         },
         output);
-    CommitStream stream;
-    StartCommitStream(stream, diffTree);
+    git::CommitStream stream;
+    git::StartCommitStream(stream, diffTree);
     bool complete = true;
     std::string fields;
     for (Entry &entry : entries) {
         if (entry.id.empty()) {
             AddSaying(judges, entry.where + entry.why + "\n");
-        } else if (NextCommit(stream, fields)) {
+        } else if (git::NextCommit(stream, fields)) {
             AddCommit(judges, std::move(entry.where), std::move(fields));
         } else {
             complete = false;
@@ -139,7 +139,7 @@ int CheckList(const Options &o, kit::LineOutput &output) {
         }
     }
     StopJudges(judges);
-    if (!FinishGit(diffTree) || !complete)
+    if (!git::FinishGit(diffTree) || !complete)
         return kTrouble;
     return judges.notReformats > 0 ? 1 : 0;
 }

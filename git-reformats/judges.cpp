@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "judges.h"
 
-#include "commit_stream.h"
+#include "git/commit_stream.h"
 
 #include <memory>
 #include <utility>
@@ -16,14 +16,14 @@ struct Judge {
 
 void Delete(void *judge) {
     Judge *j = static_cast<Judge *>(judge);
-    StopObjectReader(j->reading.objects);
+    git::StopObjectReader(j->reading.objects);
     delete j;
 }
 
 // The verdict goes back in the job: its note becomes what is printed, and
 // `error` says whether it was no reformat.
 void JudgeJob(Judge &judge, codeprintsum::Job &job) {
-    const Commit commit = ParseCommit(job.note);
+    const git::Commit commit = git::ParseCommit(job.note);
     const CommitVerdict verdict = JudgeCommit(commit, judge.judges->judging, judge.reading);
     job.note = judge.judges->report(job.name, commit, verdict);
     job.error = verdict.verdict == Verdict::Reformat ? 0 : 1;
@@ -32,7 +32,7 @@ void JudgeJob(Judge &judge, codeprintsum::Job &job) {
 codeprintsum::JobWorker NewJudge(Judges &judges) {
     auto judge = std::make_unique<Judge>();
     judge->judges = &judges;
-    StartObjectReader(judge->reading.objects);
+    git::StartObjectReader(judge->reading.objects);
     Judge *j = judge.get();
     codeprintsum::JobWorker worker;
     worker.readsAStream = [](codeprintsum::Job &) { return false; };

@@ -20,7 +20,7 @@
 namespace reformats {
 
 // What is printed of a commit judged: its lines, given the job's name.
-using Report = std::function<std::string(const std::string &name, const Commit &commit, const CommitVerdict &verdict)>;
+using Report = std::function<std::string(const std::string &name, const git::Commit &commit, const CommitVerdict &verdict)>;
 
 struct Judges {
     codeprintsum::Scheduler scheduler;

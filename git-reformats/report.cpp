@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
-#include "quoting.h"
+#include "git/quoting.h"
 
 namespace reformats {
 namespace {
@@ -15,12 +15,12 @@ const char *VerdictWords(Verdict verdict) {
     return "unknown";
 }
 
-std::string FileLine(const FileNote &note) { return "\t" + QuotePath(note.path) + ": " + note.said + "\n"; }
+std::string FileLine(const FileNote &note) { return "\t" + git::QuotePath(note.path) + ": " + note.said + "\n"; }
 
 } // namespace
 
-std::string ReportCommit(const Commit &commit, const CommitVerdict &verdict, bool explain) {
-    const std::string subject = " # " + PrintableSubject(commit.subject) + "\n";
+std::string ReportCommit(const git::Commit &commit, const CommitVerdict &verdict, bool explain) {
+    const std::string subject = " # " + git::PrintableSubject(commit.subject) + "\n";
     if (!explain)
         return verdict.verdict == Verdict::Reformat ? commit.id + subject : std::string();
     if (!verdict.touchesSource)
@@ -46,7 +46,7 @@ std::string WhyNot(const CommitVerdict &verdict) {
         if (!note.stops)
             continue;
         why += why.empty() ? "" : "; ";
-        why += QuotePath(note.path) + ": " + note.said;
+        why += git::QuotePath(note.path) + ": " + note.said;
     }
     return why;
 }

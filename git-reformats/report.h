@@ -6,7 +6,7 @@
 #ifndef REFORMATS_REPORT_H
 #define REFORMATS_REPORT_H
 
-#include "commit_record.h"
+#include "git/commit_record.h"
 #include "verdict.h"
 
 #include <string>
@@ -15,7 +15,7 @@ namespace reformats {
 
 // The lines printed for a commit of the range: with `explain`, for every
 // commit that changes a C or C++ file; otherwise for reformats alone.
-std::string ReportCommit(const Commit &commit, const CommitVerdict &verdict, bool explain);
+std::string ReportCommit(const git::Commit &commit, const CommitVerdict &verdict, bool explain);
 
 // Why a listed commit is no reformat: its verdict's reason, or the files
 // that stop it.

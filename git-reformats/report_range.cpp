@@ -3,8 +3,8 @@
 // `git diff-tree --stdin` says what each of its commits changed, a batch of
 // commits at a time; its output is cut into commits, judged on the judges'
 // threads.
-#include "commit_stream.h"
-#include "git_process.h"
+#include "git/commit_stream.h"
+#include "git/process.h"
 #include "judges.h"
 #include "modes.h"
 #include "report.h"
@@ -36,7 +36,7 @@ bool PositiveTips(const Options &o, std::vector<std::string> &tips) {
     std::vector<std::string> arguments{"rev-parse", "--revs-only", "--end-of-options"};
     arguments.insert(arguments.end(), o.revisions.begin(), o.revisions.end());
     std::string said;
-    if (!RunGit(arguments, said))
+    if (!git::RunGit(arguments, said))
         return false;
     for (std::size_t from = 0; from < said.size();) {
         const std::size_t end = std::min(said.find('\n', from), said.size());
@@ -56,7 +56,7 @@ bool PathsExist(const Options &o) {
         Options one = o;
         one.paths = {path};
         std::string said;
-        if (!RunGit(RevListArguments(one, {"rev-list", "--max-count=1"}), said))
+        if (!git::RunGit(RevListArguments(one, {"rev-list", "--max-count=1"}), said))
             return false;
         if (!said.empty())
             continue;
@@ -64,7 +64,7 @@ bool PathsExist(const Options &o) {
             return false;
         bool found = false;
         for (const std::string &tip : tips) {
-            if (!RunGit({"ls-tree", "--name-only", tip, "--", path}, said))
+            if (!git::RunGit({"ls-tree", "--name-only", tip, "--", path}, said))
                 return false;
             found = found || !said.empty();
         }
@@ -81,13 +81,13 @@ bool PathsExist(const Options &o) {
 constexpr std::size_t kCommitsPerDiffTree = 1024;
 
 // The next batch of the walk's commits; false at its end.
-bool NextBatch(GitProcess &revList, kit::RecordReader &walk, IdFile &ids) {
+bool NextBatch(git::GitProcess &revList, kit::RecordReader &walk, git::IdFile &ids) {
     std::string id;
     while (ids.ids < kCommitsPerDiffTree) {
         switch (kit::ReadRecord(walk, '\n', id)) {
-        case kit::Record::Read: AddId(ids, id); break;
+        case kit::Record::Read: git::AddId(ids, id); break;
         case kit::Record::End: return ids.ids > 0;
-        case kit::Record::TooLong: EndRunAfter(revList);
+        case kit::Record::TooLong: git::EndRunAfter(revList);
         case kit::Record::Failed: kit::Fail("read from git rev-list", errno);
         }
     }
@@ -99,34 +99,34 @@ bool NextBatch(GitProcess &revList, kit::RecordReader &walk, IdFile &ids) {
 int ReportRange(const Options &o, kit::LineOutput &output) {
     std::string gitDir;
     // git says why it is not (not a repository, one it may not read).
-    if (!RunGit({"rev-parse", "--git-dir"}, gitDir, true))
+    if (!git::RunGit({"rev-parse", "--git-dir"}, gitDir, true))
         return kTrouble;
     if (!o.paths.empty() && !PathsExist(o))
         return kTrouble;
-    GitProcess revList = StartGit(RevListArguments(o, {"rev-list"}), kNoInput);
+    git::GitProcess revList = git::StartGit(RevListArguments(o, {"rev-list"}), git::kNoInput);
     kit::RecordReader walk(revList.output);
     Judges judges;
     const bool explain = o.explain;
     StartJudges(
         judges, o.judging, o.jobs,
-        [explain](const std::string &, const Commit &commit, const CommitVerdict &verdict) {
+        [explain](const std::string &, const git::Commit &commit, const CommitVerdict &verdict) {
             return ReportCommit(commit, verdict, explain);
         },
         output);
     bool diffed = true;
-    IdFile ids;
+    git::IdFile ids;
     while (diffed && NextBatch(revList, walk, ids)) {
-        GitProcess diffTree = StartDiffTree(ids, o.paths);
-        CommitStream stream;
-        StartCommitStream(stream, diffTree);
+        git::GitProcess diffTree = git::StartDiffTree(ids, o.paths);
+        git::CommitStream stream;
+        git::StartCommitStream(stream, diffTree);
         std::string fields;
-        while (NextCommit(stream, fields))
+        while (git::NextCommit(stream, fields))
             AddCommit(judges, std::string(), std::move(fields));
-        diffed = FinishGit(diffTree);
+        diffed = git::FinishGit(diffTree);
     }
     StopJudges(judges);
     // Where diff-tree failed, the walk that it ends says nothing more.
-    const bool walked = FinishGit(revList, !diffed);
+    const bool walked = git::FinishGit(revList, !diffed);
     return walked && diffed ? 0 : kTrouble;
 }
 

@@ -47,7 +47,7 @@ void TakePiece(void *context, const unsigned char *bytes, std::size_t n) {
 // Reads one side of a file: its token fingerprint, whether git calls it
 // binary, and, where `keep` and it is small enough, its bytes.
 Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool keep, std::string &bytes) {
-    const ObjectHeader header = OpenObject(r.objects, id);
+    const git::ObjectHeader header = git::OpenObject(r.objects, id);
     // cat-file calls a corrupt object missing, after saying what is wrong.
     if (!header.found)
         kit::FailSaying(("object " + id + " is missing or corrupt").c_str());
@@ -62,7 +62,7 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
         r.rendered.resize(tokens::TokenTextCapacity(sizeof r.objects.buffer));
     SideReading s{tokens::StartTokenText(dialect), {}, r.rendered.data(), side.kept ? &bytes : nullptr};
     codeprint::MD5Init(&s.md5);
-    ReadObject(r.objects, header.size, TakePiece, &s);
+    git::ReadObject(r.objects, header.size, TakePiece, &s);
     const unsigned char *end = tokens::FinishTokens(s.text, s.rendered);
     codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
     codeprint::MD5Final(side.digest, &s.md5);
@@ -74,7 +74,7 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
 // shallow clone's boundary, where its object still names its parents.
 bool NamesParents(Reading &r, const std::string &id) {
     std::string bytes;
-    const ObjectHeader header = ReadWholeObject(r.objects, id, bytes);
+    const git::ObjectHeader header = git::ReadWholeObject(r.objects, id, bytes);
     if (!header.found)
         kit::FailSaying(("commit " + id + " is missing or corrupt").c_str());
     const std::size_t headerEnd = std::min(bytes.find("\n\n"), bytes.size());
@@ -89,7 +89,7 @@ bool NamesParents(Reading &r, const std::string &id) {
     return false;
 }
 
-std::string PathOf(const Change &change) {
+std::string PathOf(const git::Change &change) {
     return change.status == 'R' || change.status == 'C' ? change.oldPath + " -> " + change.newPath : change.newPath;
 }
 
@@ -111,7 +111,7 @@ enum class ByName {
     Compare,     // a C or C++ file whose bytes changed: its tokens decide
 };
 
-ByName JudgeByName(const Change &change, std::string &said) {
+ByName JudgeByName(const git::Change &change, std::string &said) {
     const EntryKind before = KindOfMode(change.oldMode), after = KindOfMode(change.newMode);
     const bool sourceBefore = before != EntryKind::None && IsCOrCxxName(change.oldPath);
     const bool sourceAfter = after != EntryKind::None && IsCOrCxxName(change.newPath);
@@ -154,7 +154,7 @@ std::string LinesSaid(const TokenChange &change) {
 
 // Judges a C or C++ file whose bytes changed; returns whether it stops the
 // commit from being a reformat, with a note where there is one to give.
-bool JudgeContents(const Change &change, const Judging &j, Reading &r, CommitVerdict &v) {
+bool JudgeContents(const git::Change &change, const Judging &j, Reading &r, CommitVerdict &v) {
     const bool keep = j.everyFile || j.allowed != 0;
     const Side before = ReadSide(r, change.oldId, DialectFor(j, change.oldPath), keep, r.bytes[0]);
     const Side after = ReadSide(r, change.newId, DialectFor(j, change.newPath), keep, r.bytes[1]);
@@ -193,7 +193,7 @@ bool JudgeContents(const Change &change, const Judging &j, Reading &r, CommitVer
 
 } // namespace
 
-CommitVerdict JudgeCommit(const Commit &commit, const Judging &j, Reading &r) {
+CommitVerdict JudgeCommit(const git::Commit &commit, const Judging &j, Reading &r) {
     CommitVerdict v;
     if (commit.parents.size() > 1) {
         v.why = "a merge";
@@ -212,8 +212,8 @@ CommitVerdict JudgeCommit(const Commit &commit, const Judging &j, Reading &r) {
     // Names first: they decide most commits that are no reformat without
     // a byte read.
     bool stopped = false;
-    std::vector<const Change *> compare;
-    for (const Change &change : commit.changes) {
+    std::vector<const git::Change *> compare;
+    for (const git::Change &change : commit.changes) {
         std::string said;
         switch (JudgeByName(change, said)) {
         case ByName::PassedOver: v.notes.push_back({PathOf(change), said, false}); break;
@@ -232,7 +232,7 @@ CommitVerdict JudgeCommit(const Commit &commit, const Judging &j, Reading &r) {
         if (stopped && !j.everyFile)
             return v;
     }
-    for (const Change *change : compare) {
+    for (const git::Change *change : compare) {
         stopped = JudgeContents(*change, j, r, v) || stopped;
         if (stopped && !j.everyFile)
             return v;

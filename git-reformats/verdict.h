@@ -13,9 +13,9 @@
 #ifndef REFORMATS_VERDICT_H
 #define REFORMATS_VERDICT_H
 
-#include "commit_record.h"
+#include "git/commit_record.h"
 #include "tokens/dialect.h"
-#include "object_reader.h"
+#include "git/object_reader.h"
 #include "token_changes.h"
 
 #include <cstdint>
@@ -50,12 +50,12 @@ struct CommitVerdict {
 // What a worker reads files with: its cat-file, and buffers that it keeps
 // from one file to the next.
 struct Reading {
-    ObjectReader objects;
+    git::ObjectReader objects;
     std::vector<unsigned char> rendered;  // --tokens text of a piece
     std::string bytes[2];                 // the two sides, where kept
 };
 
-CommitVerdict JudgeCommit(const Commit &commit, const Judging &judging, Reading &reading);
+CommitVerdict JudgeCommit(const git::Commit &commit, const Judging &judging, Reading &reading);
 
 // The most bytes of a side kept in memory to say what changed in it; the
 // fingerprint itself is read in pieces, whatever the size.

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Names and subjects as they are printed: one line each, and nothing in
 // them that a terminal would act on.
-#ifndef REFORMATS_QUOTING_H
-#define REFORMATS_QUOTING_H
+#ifndef GIT_QUOTING_H
+#define GIT_QUOTING_H
 
 #include <string>
 #include <string_view>
 
-namespace reformats {
+namespace git {
 
 // A path as git shows it: as it is, or, where it holds a control
 // character, a quote, a backslash or a byte above 0x7F, in double quotes
@@ -18,6 +18,6 @@ std::string QuotePath(std::string_view path);
 // '?', so that none can move the cursor or end the line.
 std::string PrintableSubject(std::string_view subject);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -7,14 +7,14 @@
 // path, or, for a rename, its old and new paths. A path may hold any byte
 // but NUL: what a field is depends on where it stands alone, never on
 // what it holds.
-#ifndef REFORMATS_COMMIT_RECORD_H
-#define REFORMATS_COMMIT_RECORD_H
+#ifndef GIT_COMMIT_RECORD_H
+#define GIT_COMMIT_RECORD_H
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace reformats {
+namespace git {
 
 // The format that diff-tree is given, for the header that this reads.
 constexpr const char *kCommitFormat = "--format=%x01%H %P%x00%s%x00";
@@ -54,6 +54,6 @@ FieldMeans TakeField(CommitReader &reader, std::string_view field, Commit &finis
 // Whether a commit is being read; at the end of the output, the last.
 bool HoldsCommit(const CommitReader &reader);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -9,8 +9,8 @@
 //
 // git says what went wrong on its own standard error, which is ours; a
 // command that fails ends the run with "<program>: git <command> failed".
-#ifndef REFORMATS_GIT_PROCESS_H
-#define REFORMATS_GIT_PROCESS_H
+#ifndef GIT_PROCESS_H
+#define GIT_PROCESS_H
 
 #include <sys/types.h>
 
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace reformats {
+namespace git {
 
 struct GitProcess {
     pid_t pid = -1;
@@ -61,6 +61,6 @@ void EndInput(GitProcess &git);
 // failed (said unless `quiet`). For short outputs only.
 bool RunGit(const std::vector<std::string> &arguments, std::string &output, bool quiet = false);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -5,11 +5,11 @@
 // diff-tree is given the commits in a file, which it reads as it goes:
 // written to a pipe from the thread that reads what it says, a long list
 // would fill the pipe while diff-tree waits for that thread to read.
-#ifndef REFORMATS_COMMIT_STREAM_H
-#define REFORMATS_COMMIT_STREAM_H
+#ifndef GIT_COMMIT_STREAM_H
+#define GIT_COMMIT_STREAM_H
 
-#include "commit_record.h"
-#include "git_process.h"
+#include "git/commit_record.h"
+#include "git/process.h"
 #include "common/record_reader.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace reformats {
+namespace git {
 
 // A file of commit ids, a line each, for diff-tree to read; made when the
 // first is added.
@@ -50,6 +50,6 @@ bool NextCommit(CommitStream &stream, std::string &fields);
 // The commit whose fields NextCommit gave.
 Commit ParseCommit(const std::string &fields);
 
-} // namespace reformats
+} // namespace git
 
 #endif

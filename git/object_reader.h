@@ -3,17 +3,17 @@
 // that lives as long as the reader: an object's header, then its bytes a
 // buffer at a time, so that a file of any size is read in bounded memory,
 // and no process is started per commit or per file.
-#ifndef REFORMATS_OBJECT_READER_H
-#define REFORMATS_OBJECT_READER_H
+#ifndef GIT_OBJECT_READER_H
+#define GIT_OBJECT_READER_H
 
-#include "git_process.h"
+#include "git/process.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace reformats {
+namespace git {
 
 struct ObjectReader {
     GitProcess git;
@@ -44,6 +44,6 @@ void ReadObject(ObjectReader &reader, std::uint64_t size, ObjectPieces pieces, v
 // Reads an object whole into `bytes` (commits: a few hundred bytes).
 ObjectHeader ReadWholeObject(ObjectReader &reader, std::string_view name, std::string &bytes);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "git_process.h"
+#include "git/process.h"
 
 #include "common/fail.h"
 #include "common/program_name.h"
@@ -19,7 +19,7 @@
 
 extern char **environ;
 
-namespace reformats {
+namespace git {
 namespace {
 
 // The two ends of a new pipe, both closed on exec: a child gets only the
@@ -157,4 +157,4 @@ bool RunGit(const std::vector<std::string> &arguments, std::string &output, bool
     return FinishGit(git, quiet);
 }
 
-} // namespace reformats
+} // namespace git

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "quoting.h"
+#include "git/quoting.h"
 
 #include <cstdio>
 
-namespace reformats {
+namespace git {
 
 std::string QuotePath(std::string_view path) {
     bool plain = true;
@@ -44,4 +44,4 @@ std::string PrintableSubject(std::string_view subject) {
     return printable;
 }
 
-} // namespace reformats
+} // namespace git

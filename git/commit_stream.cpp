@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "commit_stream.h"
+#include "git/commit_stream.h"
 
 #include "common/fail.h"
 
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace reformats {
+namespace git {
 namespace {
 
 [[noreturn]] void Malformed(GitProcess &git) {
@@ -108,4 +108,4 @@ Commit ParseCommit(const std::string &fields) {
     return std::move(reader.commit);
 }
 
-} // namespace reformats
+} // namespace git

@@ -3,12 +3,12 @@
 // reads it: what follows # is a comment, white space around the rest is
 // trimmed, and a line left empty says nothing. What is left names a
 // commit by its hash, whole or abbreviated (4 hex digits at least).
-#ifndef REFORMATS_LIST_LINES_H
-#define REFORMATS_LIST_LINES_H
+#ifndef GIT_IGNORE_REVS_H
+#define GIT_IGNORE_REVS_H
 
 #include <string_view>
 
-namespace reformats {
+namespace git {
 
 enum class ListLineKind {
     Empty,    // blank, or a comment alone
@@ -28,6 +28,6 @@ constexpr std::size_t kLongestHash = 64;
 
 ListLine ReadListLine(std::string_view line);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "list_lines.h"
+#include "git/ignore_revs.h"
 
 #include <algorithm>
 
-namespace reformats {
+namespace git {
 namespace {
 
 // git trims what isspace() calls white space, in the C locale.
@@ -26,4 +26,4 @@ ListLine ReadListLine(std::string_view line) {
     return {hash ? ListLineKind::Hash : ListLineKind::Invalid, line};
 }
 
-} // namespace reformats
+} // namespace git

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "object_reader.h"
+#include "git/object_reader.h"
 
 #include "common/fail.h"
 #include "common/read_retrying.h"
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace reformats {
+namespace git {
 namespace {
 
 // Reads more into the buffer, after what it holds; the output ending here
@@ -121,4 +121,4 @@ ObjectHeader ReadWholeObject(ObjectReader &reader, std::string_view name, std::s
     return header;
 }
 
-} // namespace reformats
+} // namespace git

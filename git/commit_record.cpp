@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "commit_record.h"
+#include "git/commit_record.h"
 
 #include <utility>
 
-namespace reformats {
+namespace git {
 namespace {
 
 std::vector<std::string> SplitAtBlanks(std::string_view text) {
@@ -98,4 +98,4 @@ FieldMeans TakeField(CommitReader &r, std::string_view field, Commit &finished) 
     return FieldMeans::Malformed;
 }
 
-} // namespace reformats
+} // namespace git
