@@ -5,6 +5,7 @@
 // SHA-256, with a corrupt or a missing object; and --check against a list
 // with wrong entries.
 #include "folder.h"
+#include "git_repository.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -26,85 +27,6 @@ const std::string kName = BaseName(GIT_REFORMATS_PATH);
 // "-jN", or "-j1" where the tests run on one processor and no thread may
 // start (qemu-i386 hangs where a dynamically linked program starts one).
 std::string Jobs(int n) { return "-j" + std::to_string(ProcessorsAvailable() >= 2 ? n : 1); }
-
-// Every git that a test runs, and the program, read no configuration but
-// the repository's own, and write commits of fixed authors and dates.
-struct QuietGit : ::testing::Environment {
-    void SetUp() override {
-        setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-        setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-        setenv("GIT_AUTHOR_NAME", "A U Thor", 1);
-        setenv("GIT_AUTHOR_EMAIL", "author@example.com", 1);
-        setenv("GIT_COMMITTER_NAME", "C O Mitter", 1);
-        setenv("GIT_COMMITTER_EMAIL", "committer@example.com", 1);
-        unsetenv("GIT_DIR");
-        unsetenv("GIT_WORK_TREE");
-    }
-};
-const auto *const kQuietGit = ::testing::AddGlobalTestEnvironment(new QuietGit);
-
-std::string Quote(const std::string &word) {
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command of the test's own (git, mostly); its output.
-std::string Sh(const std::string &command) {
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("popen failed");
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    if (status != 0)
-        throw std::runtime_error("failed (" + std::to_string(status) + "): " + command);
-    return out;
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-// A repository of the test's own, committed to at dates one minute apart,
-// so that the history's order is the order of the commits.
-struct Repository {
-    std::string path;
-    int clock = 0;
-};
-
-std::string Git(const Repository &repo, const std::string &arguments) {
-    return Sh("git -C " + Quote(repo.path) + " " + arguments);
-}
-
-void Init(Repository &repo, const std::string &options = "") {
-    Sh("git init -q -b main " + options + " " + Quote(repo.path));
-}
-
-void Put(const Repository &repo, const std::string &name, const std::string &content) {
-    const fs::path file = fs::path(repo.path) / name;
-    fs::create_directories(file.parent_path());
-    FILE *out = fopen(file.c_str(), "wb");
-    if (out == nullptr || fwrite(content.data(), 1, content.size(), out) != content.size() || fclose(out) != 0)
-        throw std::runtime_error("cannot write " + file.string());
-}
-
-// Commits what the work tree holds, or what the index holds; its id.
-std::string Commit(Repository &repo, const std::string &subject, bool addAll = true) {
-    repo.clock++;
-    const std::string date = std::to_string(1798761600 + 60 * repo.clock) + " +0000";
-    if (addAll)
-        Git(repo, "add -A");
-    Sh("GIT_AUTHOR_DATE=" + Quote(date) + " GIT_COMMITTER_DATE=" + Quote(date) + " git -C " + Quote(repo.path) +
-       " commit -q --allow-empty -m " + Quote(subject));
-    return Trimmed(Git(repo, "rev-parse HEAD"));
-}
 
 Outcome Reformats(const std::string &directory, const std::vector<std::string> &args, const std::string &input = "") {
     Invocation how;
@@ -247,8 +169,7 @@ const History &TheHistory() {
         Git(r, "checkout -q main");
         Put(r, "README.md", "A history, told.\n");
         id["docs"] = Commit(r, "Docs");
-        r.clock++;
-        const std::string date = std::to_string(1798761600 + 60 * r.clock) + " +0000";
+        const std::string date = NextDate(r);
         Sh("GIT_AUTHOR_DATE=" + Quote(date) + " GIT_COMMITTER_DATE=" + Quote(date) + " git -C " + Quote(r.path) +
            " merge -q --no-ff -m Merge side");
         id["merge"] = Trimmed(Git(r, "rev-parse HEAD"));
