@@ -3,6 +3,8 @@
 
 #include "lane_worker.h"
 
+#include "common/descriptors.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -27,7 +29,7 @@ constexpr int kDescriptorsKeptBack = 4;
 } // namespace
 
 void StartFileJobs(FileJobs &run, int jobs, std::function<void(Job &job)> print, std::function<void()> flush) {
-    const int free = DescriptorsFree() - kDescriptorsKeptBack;
+    const int free = kit::DescriptorsFree() - kDescriptorsKeptBack;
     const int threads = std::max(1, std::min(jobs, free));
     run.laneDescriptors.spare = std::max(0, free - threads);
     SchedulerSetup setup;

@@ -2,11 +2,12 @@
 // codeprintsum: codeprint's fingerprint of many files in one run, with
 // md5sum's interface: a line for each file, or a check of a list of them,
 // on as many threads as the processors that may run it.
-#include "common/close_stdout.h"
-#include "descriptors.h"
-#include "common/line_output.h"
 #include "modes.h"
 #include "options.h"
+
+#include "common/close_stdout.h"
+#include "common/descriptors.h"
+#include "common/line_output.h"
 #include "common/program_name.h"
 
 #include <clocale>
@@ -14,7 +15,7 @@
 
 int main(int argc, char *argv[]) {
     kit::SetProgramName(argc, argv, "codeprintsum");
-    codeprintsum::KeepStandardStreamsOpen();
+    kit::KeepStandardStreamsOpen();
     // Which bytes of a file name are printable characters depends on the
     // locale's character set, as in coreutils' messages.
     std::setlocale(LC_CTYPE, "");
