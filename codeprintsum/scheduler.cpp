@@ -17,7 +17,7 @@ namespace {
 Slot &SlotOf(Scheduler &s, std::uint64_t job) { return s.slots[job % s.slots.size()]; }
 
 // What a job holds of the heap while it waits.
-std::size_t BytesOf(const Job &job) { return job.name.capacity() + job.note.capacity(); }
+std::size_t BytesOf(const Job &job) { return job.name.capacity() + job.note.capacity() + job.said.capacity(); }
 
 // Frees what a printed job held. Assigning an empty job would not:
 // std::string's move assignment keeps its own buffer when the other's is

@@ -45,6 +45,7 @@ struct Job {
     long long exactSize = -1;  // the size, where no read is needed to find
                                // the end (lane_worker.h)
     int error = 0;             // 0, or why the file could not be read
+    std::string said;          // what to say on standard error where it is printed
     bool isStdin = false;      // named on standard input, it is standard input: not read
     unsigned char digest[16] = {};
 };

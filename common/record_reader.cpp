@@ -43,7 +43,7 @@ Record ReadRecord(RecordReader &reader, char delimiter, std::string &record) {
         const std::size_t available = reader.end - reader.start;
         const void *found = std::memchr(from, delimiter, available);
         const std::size_t length = found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : available;
-        if (!tooLong && record.size() + length <= kLongestRecord) {
+        if (!tooLong && record.size() + length <= reader.longest) {
             record.append(from, length);
         } else {
             tooLong = true;

@@ -22,6 +22,9 @@ struct RecordReader {
     RecordReader &operator=(const RecordReader &) = delete;
 
     int fd;
+    // The longest record kept; a reader of what a program of ours asked
+    // for (git's answers) takes records of any length.
+    std::size_t longest = kLongestRecord;
     std::size_t start = 0, end = 0;  // the bytes read and not yet taken
     bool ended = false;
     char buffer[64 * 1024];
@@ -29,7 +32,7 @@ struct RecordReader {
 
 enum class Record {
     Read,     // a record, its delimiter taken off; the last one may lack it
-    TooLong,  // a record longer than kLongestRecord, passed over
+    TooLong,  // a record longer than the reader's longest, passed over
     End,      // no record is left
     Failed,   // a read failed; errno says why
 };

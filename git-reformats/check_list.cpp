@@ -3,16 +3,16 @@
 // each resolved as git resolves a name (an abbreviation, a tag that points
 // at a commit), then judged as in a range. An entry that is no reformat is
 // printed as "<list>:<line>: <name>: <why>", in the list's order.
-#include "git/commit_stream.h"
-#include "common/fail.h"
-#include "git/process.h"
 #include "judges.h"
-#include "git/ignore_revs.h"
 #include "modes.h"
-#include "git/object_reader.h"
-#include "git/quoting.h"
-#include "common/record_reader.h"
 #include "report.h"
+
+#include "common/record_reader.h"
+#include "git/commit_stream.h"
+#include "git/ignore_revs.h"
+#include "git/object_reader.h"
+#include "git/process.h"
+#include "git/quoting.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,61 +62,83 @@ Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::L
     return entry;
 }
 
-// Reads and resolves the list's entries; false, said, when it cannot be
-// read.
-bool ReadEntries(const std::string &list, std::vector<Entry> &entries) {
-    const bool standardInput = list == "-";
-    const std::string shown = standardInput ? "standard input" : git::QuotePath(list);
-    const int fd = standardInput ? STDIN_FILENO : open(list.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        kit::Tell(shown + ": " + std::strerror(errno));
-        return false;
-    }
+// A list read a batch of entries at a time, so that a list of any length
+// is judged in bounded memory.
+struct ListReading {
+    explicit ListReading(int fd) : reader(fd) {}
+    kit::RecordReader reader;
+    std::string shown;  // the list's name in messages
+    std::uint64_t lines = 0;
     git::ObjectReader objects;
-    git::StartObjectReader(objects);
-    kit::RecordReader reader(fd);
+};
+
+// As many entries as diff-tree is given at once.
+constexpr std::size_t kEntriesPerBatch = 1024;
+
+// Reads and resolves the next entries, up to a batch of them; false at
+// the end of the list. Throws Trouble where the list cannot be read.
+bool NextEntries(ListReading &list, std::vector<Entry> &entries) {
+    entries.clear();
     std::string line;
-    bool read = true;
-    for (std::uint64_t number = 1;; number++) {
-        const kit::Record record = kit::ReadRecord(reader, '\n', line);
+    while (entries.size() < kEntriesPerBatch) {
+        const kit::Record record = kit::ReadRecord(list.reader, '\n', line);
         if (record == kit::Record::End)
             break;
-        if (record == kit::Record::Failed) {
-            kit::Tell(shown + ": " + std::strerror(errno));
-            read = false;
-            break;
-        }
-        const std::string where = shown + ":" + std::to_string(number) + ": ";
+        if (record == kit::Record::Failed)
+            throw git::Trouble(list.shown + ": " + std::strerror(errno));
+        const std::string where = list.shown + ":" + std::to_string(++list.lines) + ": ";
         if (record == kit::Record::TooLong) {
             entries.push_back({where, {}, "a line too long to name a commit"});
             continue;
         }
         const git::ListLine parsed = git::ReadListLine(line);
         if (parsed.kind != git::ListLineKind::Empty)
-            entries.push_back(Resolve(objects, where, parsed));
+            entries.push_back(Resolve(list.objects, where, parsed));
     }
-    git::StopObjectReader(objects);
-    if (!standardInput)
-        close(fd);
-    return read;
+    return !entries.empty();
+}
+
+// Judges a batch of entries, in their order.
+void JudgeEntries(std::vector<Entry> &entries, Judges &judges) {
+    git::CommitBatch batch;
+    for (const Entry &entry : entries)
+        if (!entry.id.empty())
+            git::AddId(batch, entry.id);
+    git::CommitStream stream;
+    if (!batch.ids.empty())
+        git::StartCommitStream(stream, batch, {});
+    std::string fields;
+    for (Entry &entry : entries) {
+        if (entry.id.empty())
+            AddSaying(judges, entry.where + entry.why + "\n");
+        else if (git::NextCommit(stream, fields))
+            AddCommit(judges, std::move(entry.where), std::move(fields));
+    }
+    if (!stream.expected.empty()) {
+        // Every commit given has come back: this ends the stream, or says
+        // what diff-tree said that it was not given.
+        if (git::NextCommit(stream, fields))
+            git::Fail(stream.diffTree, "git diff-tree spoke of a commit that it was not given");
+        AddSaid(judges, git::EndCommitStream(stream));
+    }
 }
 
 } // namespace
 
 int CheckList(const Options &o, kit::LineOutput &output) {
-    std::string gitDir;
-    if (!git::RunGit({"rev-parse", "--git-dir"}, gitDir, true))
+    const bool standardInput = o.checkList == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(o.checkList.c_str(), O_RDONLY | O_CLOEXEC);
+    ListReading list(fd);
+    list.shown = standardInput ? "standard input" : git::QuotePath(o.checkList);
+    try {
+        git::Run({"rev-parse", "--git-dir"}, git::Failing::Quietly);
+        if (fd < 0)
+            throw git::Trouble(list.shown + ": " + std::strerror(errno));
+        git::StartObjectReader(list.objects);
+    } catch (const git::Trouble &trouble) {
+        git::Tell(trouble);
         return kTrouble;
-    std::vector<Entry> entries;
-    if (!ReadEntries(o.checkList, entries))
-        return kTrouble;
-
-    git::IdFile ids;
-    for (const Entry &entry : entries)
-        if (!entry.id.empty())
-            git::AddId(ids, entry.id);
-    git::GitProcess diffTree = git::StartDiffTree(ids, {});
-
+    }
     Judges judges;
     StartJudges(
         judges, o.judging, o.jobs,
@@ -124,23 +146,17 @@ int CheckList(const Options &o, kit::LineOutput &output) {
             return verdict.verdict == Verdict::Reformat ? std::string() : where + WhyNot(verdict) + "\n";
         },
         output);
-    git::CommitStream stream;
-    git::StartCommitStream(stream, diffTree);
-    bool complete = true;
-    std::string fields;
-    for (Entry &entry : entries) {
-        if (entry.id.empty()) {
-            AddSaying(judges, entry.where + entry.why + "\n");
-        } else if (git::NextCommit(stream, fields)) {
-            AddCommit(judges, std::move(entry.where), std::move(fields));
-        } else {
-            complete = false;
-            break;
-        }
+    try {
+        std::vector<Entry> entries;
+        while (NextEntries(list, entries))
+            JudgeEntries(entries, judges);
+        git::StopObjectReader(list.objects);
+    } catch (const git::Trouble &trouble) {
+        AddTrouble(judges, trouble);
     }
     StopJudges(judges);
-    if (!git::FinishGit(diffTree) || !complete)
-        return kTrouble;
+    if (!standardInput)
+        close(fd);
     return judges.notReformats > 0 ? 1 : 0;
 }
 

@@ -3,17 +3,17 @@
 // `git diff-tree --stdin` says what each of its commits changed, a batch of
 // commits at a time; its output is cut into commits, judged on the judges'
 // threads.
-#include "git/commit_stream.h"
-#include "git/process.h"
 #include "judges.h"
 #include "modes.h"
 #include "report.h"
 
-#include "common/fail.h"
+#include "common/line_output.h"
 #include "common/record_reader.h"
+#include "git/commit_stream.h"
+#include "git/process.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 namespace reformats {
 namespace {
@@ -32,19 +32,18 @@ std::vector<std::string> RevListArguments(const Options &o, std::vector<std::str
 
 // The commits that the revisions name as tips (not those after ^ or
 // before ..), for the paths that no commit of the range changes.
-bool PositiveTips(const Options &o, std::vector<std::string> &tips) {
+std::vector<std::string> PositiveTips(const Options &o) {
     std::vector<std::string> arguments{"rev-parse", "--revs-only", "--end-of-options"};
     arguments.insert(arguments.end(), o.revisions.begin(), o.revisions.end());
-    std::string said;
-    if (!git::RunGit(arguments, said))
-        return false;
+    const std::string said = git::Run(arguments);
+    std::vector<std::string> tips;
     for (std::size_t from = 0; from < said.size();) {
         const std::size_t end = std::min(said.find('\n', from), said.size());
         if (end > from && said[from] != '^')
             tips.push_back(said.substr(from, end - from));
         from = end + 1;
     }
-    return true;
+    return tips;
 }
 
 // A path that no commit of the range changes, and that no tip holds, is
@@ -52,22 +51,18 @@ bool PositiveTips(const Options &o, std::vector<std::string> &tips) {
 // that nothing under it was reformatted.
 bool PathsExist(const Options &o) {
     std::vector<std::string> tips;
+    bool tipsRead = false;
     for (const std::string &path : o.paths) {
         Options one = o;
         one.paths = {path};
-        std::string said;
-        if (!git::RunGit(RevListArguments(one, {"rev-list", "--max-count=1"}), said))
-            return false;
-        if (!said.empty())
+        if (!git::Run(RevListArguments(one, {"rev-list", "--max-count=1"})).empty())
             continue;
-        if (tips.empty() && !PositiveTips(o, tips))
-            return false;
+        if (!tipsRead)
+            tips = PositiveTips(o);
+        tipsRead = true;
         bool found = false;
-        for (const std::string &tip : tips) {
-            if (!git::RunGit({"ls-tree", "--name-only", tip, "--", path}, said))
-                return false;
-            found = found || !said.empty();
-        }
+        for (const std::string &tip : tips)
+            found = found || !git::Run({"ls-tree", "--name-only", tip, "--", path}).empty();
         if (!found) {
             kit::Tell("'" + path + "' names no file of the commits given");
             return false;
@@ -81,30 +76,54 @@ bool PathsExist(const Options &o) {
 constexpr std::size_t kCommitsPerDiffTree = 1024;
 
 // The next batch of the walk's commits; false at its end.
-bool NextBatch(git::GitProcess &revList, kit::RecordReader &walk, git::IdFile &ids) {
+bool NextBatch(git::Process &revList, kit::RecordReader &walk, git::CommitBatch &batch) {
     std::string id;
-    while (ids.ids < kCommitsPerDiffTree) {
+    while (batch.ids.size() < kCommitsPerDiffTree) {
         switch (kit::ReadRecord(walk, '\n', id)) {
-        case kit::Record::Read: git::AddId(ids, id); break;
-        case kit::Record::End: return ids.ids > 0;
-        case kit::Record::TooLong: git::EndRunAfter(revList);
-        case kit::Record::Failed: kit::Fail("read from git rev-list", errno);
+        case kit::Record::Read: git::AddId(batch, id); break;
+        case kit::Record::End: return !batch.ids.empty();
+        case kit::Record::TooLong: git::Fail(revList, "git rev-list said what cannot be read");
+        case kit::Record::Failed: {
+            const int error = errno;
+            git::Fail(revList, "read from git rev-list: " + std::string(std::strerror(error)));
+        }
         }
     }
     return true;
 }
 
+// Walks the range and hands each commit to the judges, in the walk's
+// order, then what git said; throws Trouble.
+void JudgeTheWalk(const Options &o, Judges &judges) {
+    git::Process revList = git::Start(RevListArguments(o, {"rev-list"}), git::kNoInput);
+    kit::RecordReader walk(revList.output);
+    git::CommitBatch batch;
+    while (NextBatch(revList, walk, batch)) {
+        git::CommitStream stream;
+        git::StartCommitStream(stream, batch, o.paths);
+        std::string fields;
+        while (git::NextCommit(stream, fields))
+            AddCommit(judges, std::string(), std::move(fields));
+        AddSaid(judges, git::EndCommitStream(stream));
+    }
+    const std::string ended = git::Finish(revList);
+    if (!ended.empty())
+        git::Fail(revList, ended);
+    AddSaid(judges, git::TakeSaid(revList));
+}
+
 } // namespace
 
 int ReportRange(const Options &o, kit::LineOutput &output) {
-    std::string gitDir;
-    // git says why it is not (not a repository, one it may not read).
-    if (!git::RunGit({"rev-parse", "--git-dir"}, gitDir, true))
+    try {
+        // git says why it is not (not a repository, one it may not read).
+        git::Run({"rev-parse", "--git-dir"}, git::Failing::Quietly);
+        if (!o.paths.empty() && !PathsExist(o))
+            return kTrouble;
+    } catch (const git::Trouble &trouble) {
+        git::Tell(trouble);
         return kTrouble;
-    if (!o.paths.empty() && !PathsExist(o))
-        return kTrouble;
-    git::GitProcess revList = git::StartGit(RevListArguments(o, {"rev-list"}), git::kNoInput);
-    kit::RecordReader walk(revList.output);
+    }
     Judges judges;
     const bool explain = o.explain;
     StartJudges(
@@ -113,21 +132,14 @@ int ReportRange(const Options &o, kit::LineOutput &output) {
             return ReportCommit(commit, verdict, explain);
         },
         output);
-    bool diffed = true;
-    git::IdFile ids;
-    while (diffed && NextBatch(revList, walk, ids)) {
-        git::GitProcess diffTree = git::StartDiffTree(ids, o.paths);
-        git::CommitStream stream;
-        git::StartCommitStream(stream, diffTree);
-        std::string fields;
-        while (git::NextCommit(stream, fields))
-            AddCommit(judges, std::string(), std::move(fields));
-        diffed = git::FinishGit(diffTree);
+    try {
+        JudgeTheWalk(o, judges);
+    } catch (const git::Trouble &trouble) {
+        // Told where it stands, after the commits before it.
+        AddTrouble(judges, trouble);
     }
     StopJudges(judges);
-    // Where diff-tree failed, the walk that it ends says nothing more.
-    const bool walked = git::FinishGit(revList, !diffed);
-    return walked && diffed ? 0 : kTrouble;
+    return 0;
 }
 
 } // namespace reformats

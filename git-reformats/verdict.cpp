@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "verdict.h"
 
-#include "common/fail.h"
 #include "file_kinds.h"
 #include "codeprint/md5.h"
 #include "token_lines.h"
@@ -50,9 +49,9 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
     const git::ObjectHeader header = git::OpenObject(r.objects, id);
     // cat-file calls a corrupt object missing, after saying what is wrong.
     if (!header.found)
-        kit::FailSaying(("object " + id + " is missing or corrupt").c_str());
+        throw git::Trouble("object " + id + " is missing or corrupt", git::TakeSaid(r.objects));
     if (header.type != "blob")
-        kit::FailSaying(("object " + id + " is a " + header.type + ", not a file").c_str());
+        throw git::Trouble("object " + id + " is a " + header.type + ", not a file", git::TakeSaid(r.objects));
     Side side;
     side.kept = keep && header.size <= kMostKept;
     bytes.clear();
@@ -76,7 +75,7 @@ bool NamesParents(Reading &r, const std::string &id) {
     std::string bytes;
     const git::ObjectHeader header = git::ReadWholeObject(r.objects, id, bytes);
     if (!header.found)
-        kit::FailSaying(("commit " + id + " is missing or corrupt").c_str());
+        throw git::Trouble("commit " + id + " is missing or corrupt", git::TakeSaid(r.objects));
     const std::size_t headerEnd = std::min(bytes.find("\n\n"), bytes.size());
     for (std::size_t line = 0; line < headerEnd;) {
         if (bytes.compare(line, 7, "parent ") == 0)

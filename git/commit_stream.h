@@ -5,6 +5,14 @@
 // diff-tree is given the commits in a file, which it reads as it goes:
 // written to a pipe from the thread that reads what it says, a long list
 // would fill the pipe while diff-tree waits for that thread to read.
+//
+// Every commit given must come back, in its order, and whole: diff-tree
+// passes over, without a word and with status 0, a commit that it cannot
+// read (its object missing behind a commit-graph), or one that a hook of
+// the repository read from its standard input; and the last commit of a
+// diff-tree that died may be cut short, so it is read again on its own.
+// Either ends the stream with Trouble (process.h), after the commits that
+// came back whole.
 #ifndef GIT_COMMIT_STREAM_H
 #define GIT_COMMIT_STREAM_H
 
@@ -20,32 +28,44 @@
 
 namespace git {
 
-// A file of commit ids, a line each, for diff-tree to read; made when the
-// first is added.
-struct IdFile {
+// The commits for one diff-tree: their ids, and the file that it reads
+// them from, made when the first is added.
+struct CommitBatch {
     std::FILE *file = nullptr;
-    std::size_t ids = 0;
+    std::vector<std::string> ids;
 };
 
-void AddId(IdFile &ids, std::string_view id);
-
-// Starts `git diff-tree --stdin` on the ids, with the format that
-// commit_record.h reads, limited to `paths` where there are any; `ids`
-// is then empty again.
-GitProcess StartDiffTree(IdFile &ids, const std::vector<std::string> &paths);
+void AddId(CommitBatch &batch, std::string_view id);
 
 struct CommitStream {
-    GitProcess *git = nullptr;
+    Process diffTree;
+    std::vector<std::string> paths;
     std::unique_ptr<kit::RecordReader> fields;
+    std::vector<std::string> expected;  // the ids given, in order
+    std::size_t returned = 0;           // how many of them came back
     CommitReader reader;
     std::string pending;  // the fields of the commit being read
     std::string field;
+    bool ended = false;
+    // A diff-tree that failed after a commit: that commit, read again on
+    // its own, comes back first, then the failure.
+    bool failed = false;
+    std::string failure, failureSaid;
+    bool alone = false;  // a commit read again on its own: no further retry
 };
 
-void StartCommitStream(CommitStream &stream, GitProcess &diffTree);
+// Starts `git diff-tree --stdin` on the batch's commits, with the format
+// that commit_record.h reads, limited to `paths` where there are any; the
+// batch is then empty again.
+void StartCommitStream(CommitStream &stream, CommitBatch &batch, const std::vector<std::string> &paths);
 
-// The next commit's fields, each ended by NUL; false at the end.
+// The next commit's fields, each ended by NUL; false once every commit
+// given has come back and diff-tree has ended well. Throws Trouble.
 bool NextCommit(CommitStream &stream, std::string &fields);
+
+// Lets go of a stream that NextCommit has ended; what diff-tree said on its
+// standard error (warnings, where it ended well).
+std::string EndCommitStream(CommitStream &stream);
 
 // The commit whose fields NextCommit gave.
 Commit ParseCommit(const std::string &fields);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "git/object_reader.h"
 
-#include "common/fail.h"
 #include "common/read_retrying.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +24,12 @@ void Refill(ObjectReader &r) {
         r.start = 0;
     }
     const ssize_t n = kit::ReadRetrying(r.git.output, r.buffer + r.end, sizeof r.buffer - r.end);
-    if (n < 0)
-        kit::Fail("read from git cat-file", errno);
+    if (n < 0) {
+        const int error = errno;
+        Fail(r.git, std::string("read from git cat-file: ") + std::strerror(error));
+    }
     if (n == 0)
-        EndRunAfter(r.git);
+        Fail(r.git);
     r.end += static_cast<std::size_t>(n);
 }
 
@@ -52,7 +55,7 @@ void TakeByte(ObjectReader &r, unsigned char expected) {
     if (r.start == r.end)
         Refill(r);
     if (r.buffer[r.start] != expected)
-        kit::FailSaying("git cat-file answered out of step");
+        Fail(r.git, "git cat-file answered out of step");
     r.start++;
 }
 
@@ -62,15 +65,17 @@ void AppendTo(void *context, const unsigned char *bytes, std::size_t n) {
 
 } // namespace
 
-void StartObjectReader(ObjectReader &reader) {
-    reader.git = StartGit({"cat-file", "--batch"}, kPipedInput);
-}
+void StartObjectReader(ObjectReader &reader) { reader.git = Start({"cat-file", "--batch"}, kPipedInput); }
 
 void StopObjectReader(ObjectReader &reader) {
     EndInput(reader.git);
-    if (!FinishGit(reader.git, true))
-        kit::FailSaying("git cat-file failed");
+    const std::string ended = Finish(reader.git);
+    if (!ended.empty())
+        Fail(reader.git, ended);
+    close(reader.git.errors);
 }
+
+std::string TakeSaid(ObjectReader &reader) { return TakeSaid(reader.git); }
 
 // "<id> <type> <size>" for an object found; "<name> missing" or "<name>
 // ambiguous" otherwise.
@@ -81,14 +86,13 @@ ObjectHeader OpenObject(ObjectReader &reader, std::string_view name) {
         return header;
     std::string request(name);
     request += '\n';
-    if (!WriteToGit(reader.git, request))
-        EndRunAfter(reader.git);
+    if (!Write(reader.git, request))
+        Fail(reader.git);
     const std::string line = ReadLine(reader);
     const std::size_t last = line.rfind(' ');
     const std::size_t first = line.find(' ');
-    if (last == std::string::npos) {
-        kit::FailSaying("git cat-file answered out of step");
-    }
+    if (last == std::string::npos)
+        Fail(reader.git, "git cat-file answered out of step");
     if (first == last) {
         header.type = line.substr(last + 1);
         return header;

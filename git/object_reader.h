@@ -2,7 +2,9 @@
 // Objects read from the repository through one `git cat-file --batch`
 // that lives as long as the reader: an object's header, then its bytes a
 // buffer at a time, so that a file of any size is read in bounded memory,
-// and no process is started per commit or per file.
+// and no process is started per commit or per file. A cat-file that dies
+// or answers out of step throws Trouble (process.h); the reader is then
+// of no more use.
 #ifndef GIT_OBJECT_READER_H
 #define GIT_OBJECT_READER_H
 
@@ -16,13 +18,19 @@
 namespace git {
 
 struct ObjectReader {
-    GitProcess git;
+    Process git;
     std::size_t start = 0, end = 0;  // the bytes read and not yet taken
     unsigned char buffer[64 * 1024];
 };
 
 void StartObjectReader(ObjectReader &reader);
+
+// Ends the cat-file; throws Trouble where it did not end well.
 void StopObjectReader(ObjectReader &reader);
+
+// What cat-file has said on its standard error since this was last asked
+// (why an object is missing: "error: inflate: data stream error").
+std::string TakeSaid(ObjectReader &reader);
 
 struct ObjectHeader {
     bool found = false;   // false: missing, or an ambiguous name
