@@ -7,11 +7,28 @@
 namespace reformats {
 namespace {
 
-// C: .c, and .i (preprocessed); C++: the rest. Upper-case .C, .H and
-// .CPP are C++ by GCC's rules.
-constexpr std::string_view kSourceEndings[] = {
-    "c",   "i",  "h",   "H",   "hh",  "hp",  "hpp", "HPP", "hxx", "h++", "C",    "cc",  "cp",
-    "cpp", "CPP", "cxx", "c++", "ii",  "tcc", "inl", "ipp", "ixx", "tpp", "cppm", "mpp",
+struct Ending {
+    std::string_view ending;  // what the name ends with, its dot included
+    SourceName kind;
+};
+
+// C: .c, .i (preprocessed) and .m (Objective-C); C++ by GCC's rules the
+// rest, upper-case .C, .H, .M and .CPP among them, and Objective-C++'s
+// .mm; .h is either. Header templates that a build fills in (config.h.in)
+// are read as the header that they become. Longest first, so that
+// .hpp.in is not taken for .in's.
+constexpr Ending kEndings[] = {
+    {".hpp.in", SourceName::Cxx},  {".h.cmake", SourceName::Header}, {".h.in", SourceName::Header},
+    {".cppm", SourceName::Cxx},    {".c++", SourceName::Cxx},        {".cpp", SourceName::Cxx},
+    {".CPP", SourceName::Cxx},     {".cxx", SourceName::Cxx},        {".hpp", SourceName::Cxx},
+    {".HPP", SourceName::Cxx},     {".hxx", SourceName::Cxx},        {".h++", SourceName::Cxx},
+    {".tcc", SourceName::Cxx},     {".inl", SourceName::Cxx},        {".ipp", SourceName::Cxx},
+    {".ixx", SourceName::Cxx},     {".tpp", SourceName::Cxx},        {".mpp", SourceName::Cxx},
+    {".cc", SourceName::Cxx},      {".cp", SourceName::Cxx},         {".hh", SourceName::Cxx},
+    {".hp", SourceName::Cxx},      {".ii", SourceName::Cxx},         {".mm", SourceName::Cxx},
+    {".C", SourceName::Cxx},       {".H", SourceName::Cxx},          {".M", SourceName::Cxx},
+    {".c", SourceName::C},         {".i", SourceName::C},            {".m", SourceName::C},
+    {".h", SourceName::Header},
 };
 
 constexpr std::string_view kFormatterSettings[] = {
@@ -24,15 +41,23 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool EndsWith(std::string_view name, std::string_view ending) {
+    return name.size() > ending.size() && name.substr(name.size() - ending.size()) == ending;
+}
+
 } // namespace
 
-bool IsCOrCxxName(std::string_view path) {
+SourceName SourceNameOf(std::string_view path) {
     const std::string_view name = BaseName(path);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    const std::string_view ending = name.substr(dot + 1);
-    return std::find(std::begin(kSourceEndings), std::end(kSourceEndings), ending) != std::end(kSourceEndings);
+    for (const Ending &e : kEndings)
+        if (EndsWith(name, e.ending))
+            return e.kind;
+    return SourceName::None;
+}
+
+bool HasNoEnding(std::string_view path) {
+    const std::string_view name = BaseName(path);
+    return !name.empty() && name.find('.') == std::string_view::npos;
 }
 
 bool IsFormatterSettings(std::string_view path) {

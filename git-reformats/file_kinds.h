@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What a changed path is, by its name and mode alone: a C or C++ file
-// (by the endings that GCC and clang take as C or C++, and those that
-// projects give their headers and template bodies), a formatter's
+// (by the endings that GCC and clang take as C, C++, Objective-C and
+// Objective-C++, those that projects give their headers and template
+// bodies, and header templates that a build fills in), a formatter's
 // settings, or something else; and whether git stores it as a file, a
 // symlink or a submodule.
 #ifndef REFORMATS_FILE_KINDS_H
@@ -11,7 +12,19 @@
 
 namespace reformats {
 
-bool IsCOrCxxName(std::string_view path);
+// How a file's name says that it is read.
+enum class SourceName {
+    None,    // no C or C++ ending
+    C,       // .c, .i, .m
+    Cxx,     // .cc, .cpp, .hpp, .mm, .hpp.in, ...
+    Header,  // .h, .h.in, .h.cmake: C in a C project, C++ in a C++ one
+};
+
+SourceName SourceNameOf(std::string_view path);
+
+// Whether the last part of the path has no ending at all (C++'s standard
+// headers, `vector`), which a project's attributes may mark as C++.
+bool HasNoEnding(std::string_view path);
 
 // .clang-format and its kin, whatever folder they stand in.
 bool IsFormatterSettings(std::string_view path);

@@ -23,9 +23,10 @@ namespace {
 constexpr int kTroubled = -1;
 
 // What a judge's cat-file holds open: its two pipes and the file of what
-// it says, and two more while it starts. The run itself keeps back enough
-// for rev-list, diff-tree and their files.
-constexpr int kDescriptorsPerJudge = 5;
+// it says, as much again for a check-attr where one is needed, and two
+// more while either starts. The run itself keeps back enough for
+// rev-list, diff-tree and their files.
+constexpr int kDescriptorsPerJudge = 8;
 constexpr int kDescriptorsKeptBack = 12;
 
 struct Judge {
@@ -43,9 +44,10 @@ void Delete(void *judge) {
     if (!j->broken) {
         try {
             git::StopObjectReader(j->reading.objects);
+            git::StopAttributeReader(j->reading.attributes);
         } catch (const git::Trouble &trouble) {
             git::Tell(trouble);
-            kit::FailSaying("git cat-file did not end well");
+            kit::FailSaying("a git command of a judging thread did not end well");
         }
     }
     delete j;

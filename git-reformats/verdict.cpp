@@ -12,12 +12,8 @@
 namespace reformats {
 namespace {
 
-// Git calls a file binary when a NUL stands among its first 8000 bytes.
-constexpr std::uint64_t kBinaryProbe = 8000;
-
 struct Side {
     unsigned char digest[16] = {};
-    bool binary = false;
     bool kept = false;  // its bytes are in the buffer given
 };
 
@@ -26,32 +22,31 @@ struct SideReading {
     codeprint::MD5_CTX md5;
     unsigned char *rendered;
     std::string *bytes;  // where its bytes are kept, or null
-    std::uint64_t seen = 0;
-    bool binary = false;
 };
 
 void TakePiece(void *context, const unsigned char *bytes, std::size_t n) {
     SideReading &s = *static_cast<SideReading *>(context);
-    if (s.seen < kBinaryProbe) {
-        const std::size_t probed = static_cast<std::size_t>(std::min<std::uint64_t>(n, kBinaryProbe - s.seen));
-        s.binary = s.binary || std::memchr(bytes, '\0', probed) != nullptr;
-    }
-    s.seen += n;
     if (s.bytes)
         s.bytes->append(reinterpret_cast<const char *>(bytes), n);
     const unsigned char *end = tokens::NormalizeTokens(s.text, bytes, n, s.rendered);
     codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
 }
 
-// Reads one side of a file: its token fingerprint, whether git calls it
-// binary, and, where `keep` and it is small enough, its bytes.
-Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool keep, std::string &bytes) {
+// Opens a file's object, which must be a blob.
+git::ObjectHeader OpenBlob(Reading &r, const std::string &id) {
     const git::ObjectHeader header = git::OpenObject(r.objects, id);
     // cat-file calls a corrupt object missing, after saying what is wrong.
     if (!header.found)
         throw git::Trouble("object " + id + " is missing or corrupt", git::TakeSaid(r.objects));
     if (header.type != "blob")
         throw git::Trouble("object " + id + " is a " + header.type + ", not a file", git::TakeSaid(r.objects));
+    return header;
+}
+
+// Reads one side of a file: its token fingerprint and, where `keep` and
+// it is small enough, its bytes.
+Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool keep, std::string &bytes) {
+    const git::ObjectHeader header = OpenBlob(r, id);
     Side side;
     side.kept = keep && header.size <= kMostKept;
     bytes.clear();
@@ -65,8 +60,31 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
     const unsigned char *end = tokens::FinishTokens(s.text, s.rendered);
     codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
     codeprint::MD5Final(side.digest, &s.md5);
-    side.binary = s.binary;
     return side;
+}
+
+// Git calls a file binary when a NUL stands among its first 8000 bytes.
+constexpr std::uint64_t kBinaryProbe = 8000;
+
+struct BinaryProbe {
+    std::uint64_t seen = 0;
+    bool binary = false;
+};
+
+void ProbePiece(void *context, const unsigned char *bytes, std::size_t n) {
+    BinaryProbe &p = *static_cast<BinaryProbe *>(context);
+    if (p.seen < kBinaryProbe) {
+        const std::size_t probed = static_cast<std::size_t>(std::min<std::uint64_t>(n, kBinaryProbe - p.seen));
+        p.binary = p.binary || std::memchr(bytes, '\0', probed) != nullptr;
+    }
+    p.seen += n;
+}
+
+bool IsBinary(Reading &r, const std::string &id) {
+    const git::ObjectHeader header = OpenBlob(r, id);
+    BinaryProbe probe;
+    git::ReadObject(r.objects, header.size, ProbePiece, &probe);
+    return probe.binary;
 }
 
 // A commit whose parents git does not give is a root, or stands at a
@@ -101,6 +119,36 @@ std::string KindWord(EntryKind kind) {
     }
 }
 
+// What is known of the commit being judged, worked out once it is needed.
+struct CommitReading {
+    const git::Commit &commit;
+    const Judging &judging;
+    Reading &reading;
+    int headersAreCxx = -1;  // -1 until the tree has been read
+};
+
+// How a path of the commit is read: by its ending, or, for a name of no
+// ending, as a header where the attributes say diff=cpp.
+SourceName NameKind(CommitReading &c, const std::string &path) {
+    const SourceName kind = SourceNameOf(path);
+    if (kind != SourceName::None || !HasNoEnding(path))
+        return kind;
+    return git::ValueOf(c.reading.attributes, path) == "cpp" ? SourceName::Header : SourceName::None;
+}
+
+tokens::Dialect DialectFor(CommitReading &c, const std::string &path) {
+    if (c.judging.dialectSet)
+        return c.judging.dialect;
+    switch (NameKind(c, path)) {
+    case SourceName::C: return tokens::Dialect::C;
+    case SourceName::Header:
+        if (c.headersAreCxx < 0)
+            c.headersAreCxx = TreeHoldsCxx(c.reading.language, c.reading.objects, c.commit.tree) ? 1 : 0;
+        return c.headersAreCxx ? tokens::Dialect::Cxx : tokens::Dialect::C;
+    default: return tokens::Dialect::Cxx;
+    }
+}
+
 // What a change is by its names and modes alone.
 enum class ByName {
     PassedOver,  // a symlink or a submodule
@@ -108,12 +156,13 @@ enum class ByName {
     Stops,       // it keeps the commit from being a reformat
     SameBytes,   // a C or C++ file renamed, or its mode changed, its bytes the same
     Compare,     // a C or C++ file whose bytes changed: its tokens decide
+    Probe,       // a file of another name: passed over where binary, else it stops
 };
 
-ByName JudgeByName(const git::Change &change, std::string &said) {
+ByName JudgeByName(CommitReading &c, const git::Change &change, std::string &said) {
     const EntryKind before = KindOfMode(change.oldMode), after = KindOfMode(change.newMode);
-    const bool sourceBefore = before != EntryKind::None && IsCOrCxxName(change.oldPath);
-    const bool sourceAfter = after != EntryKind::None && IsCOrCxxName(change.newPath);
+    const bool sourceBefore = before != EntryKind::None && NameKind(c, change.oldPath) != SourceName::None;
+    const bool sourceAfter = after != EntryKind::None && NameKind(c, change.newPath) != SourceName::None;
     if (before != EntryKind::File && after != EntryKind::File) {
         said = KindWord(before == EntryKind::None ? after : before) + ", passed over";
         return ByName::PassedOver;
@@ -139,11 +188,7 @@ ByName JudgeByName(const git::Change &change, std::string &said) {
     if (settings)
         return ByName::Settings;
     said = "not C or C++, nor a formatter's settings";
-    return ByName::Stops;
-}
-
-tokens::Dialect DialectFor(const Judging &j, const std::string &path) {
-    return j.dialectSet ? j.dialect : tokens::DialectOfName(path);
+    return ByName::Probe;
 }
 
 std::string LinesSaid(const TokenChange &change) {
@@ -153,14 +198,13 @@ std::string LinesSaid(const TokenChange &change) {
 
 // Judges a C or C++ file whose bytes changed; returns whether it stops the
 // commit from being a reformat, with a note where there is one to give.
-bool JudgeContents(const git::Change &change, const Judging &j, Reading &r, CommitVerdict &v) {
+bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v) {
+    const Judging &j = c.judging;
+    Reading &r = c.reading;
     const bool keep = j.everyFile || j.allowed != 0;
-    const Side before = ReadSide(r, change.oldId, DialectFor(j, change.oldPath), keep, r.bytes[0]);
-    const Side after = ReadSide(r, change.newId, DialectFor(j, change.newPath), keep, r.bytes[1]);
-    if (before.binary || after.binary) {
-        v.notes.push_back({PathOf(change), "binary, passed over", false});
-        return false;
-    }
+    const tokens::Dialect dialectBefore = DialectFor(c, change.oldPath), dialectAfter = DialectFor(c, change.newPath);
+    const Side before = ReadSide(r, change.oldId, dialectBefore, keep, r.bytes[0]);
+    const Side after = ReadSide(r, change.newId, dialectAfter, keep, r.bytes[1]);
     if (std::memcmp(before.digest, after.digest, sizeof before.digest) == 0) {
         v.tokensKept++;
         return false;
@@ -172,8 +216,8 @@ bool JudgeContents(const git::Change &change, const Judging &j, Reading &r, Comm
         return true;
     }
     TokenLines a, b;
-    ReadTokenLines(r.bytes[0], DialectFor(j, change.oldPath), a);
-    ReadTokenLines(r.bytes[1], DialectFor(j, change.newPath), b);
+    ReadTokenLines(r.bytes[0], dialectBefore, a);
+    ReadTokenLines(r.bytes[1], dialectAfter, b);
     const bool allowed = j.allowed != 0 && SameBut(a, b, j.allowed);
     if (allowed && !j.everyFile) {
         v.tokensKept++;
@@ -188,6 +232,15 @@ bool JudgeContents(const git::Change &change, const Judging &j, Reading &r, Comm
     }
     v.notes.push_back({PathOf(change), said, true});
     return true;
+}
+
+// A file of another name: binary on either side, it carries no lines to
+// blame and is passed over; else it stops the commit.
+bool JudgeOtherFile(CommitReading &c, const git::Change &change, const std::string &said, CommitVerdict &v) {
+    const bool binary = (KindOfMode(change.oldMode) == EntryKind::File && IsBinary(c.reading, change.oldId)) ||
+                        (KindOfMode(change.newMode) == EntryKind::File && IsBinary(c.reading, change.newId));
+    v.notes.push_back({PathOf(change), binary ? "binary, passed over" : said, !binary});
+    return !binary;
 }
 
 } // namespace
@@ -209,16 +262,19 @@ CommitVerdict JudgeCommit(const git::Commit &commit, const Judging &j, Reading &
         return v;
     }
     // Names first: they decide most commits that are no reformat without
-    // a byte read.
+    // a byte read; then files of other names, which a probe of their
+    // first bytes decides; then the C and C++ files' tokens.
+    CommitReading c{commit, j, r};
     bool stopped = false;
+    std::vector<std::pair<const git::Change *, std::string>> probe;
     std::vector<const git::Change *> compare;
     for (const git::Change &change : commit.changes) {
         std::string said;
-        switch (JudgeByName(change, said)) {
+        switch (JudgeByName(c, change, said)) {
         case ByName::PassedOver: v.notes.push_back({PathOf(change), said, false}); break;
         case ByName::Settings: break;
         case ByName::Stops:
-            v.touchesSource = v.touchesSource || IsCOrCxxName(change.oldPath) || IsCOrCxxName(change.newPath);
+            v.touchesSource = true;
             v.notes.push_back({PathOf(change), said, true});
             stopped = true;
             break;
@@ -227,12 +283,18 @@ CommitVerdict JudgeCommit(const git::Commit &commit, const Judging &j, Reading &
             v.touchesSource = true;
             compare.push_back(&change);
             break;
+        case ByName::Probe: probe.emplace_back(&change, said); break;
         }
         if (stopped && !j.everyFile)
             return v;
     }
+    for (const auto &[change, said] : probe) {
+        stopped = JudgeOtherFile(c, *change, said, v) || stopped;
+        if (stopped && !j.everyFile)
+            return v;
+    }
     for (const git::Change *change : compare) {
-        stopped = JudgeContents(*change, j, r, v) || stopped;
+        stopped = JudgeContents(c, *change, v) || stopped;
         if (stopped && !j.everyFile)
             return v;
     }

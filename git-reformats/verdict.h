@@ -2,21 +2,28 @@
 // Whether a commit only reformatted its C and C++ files, and why not:
 //  - it changes at least one C or C++ file's bytes, and every C or C++
 //    file that it changes keeps its token fingerprint (the --tokens text
-//    of codeprintsum), each side read as its own name says, or as -x says;
-//    a rename counts by its content;
+//    of codeprintsum), each side read as the project reads it (by its
+//    ending, a .h as C where the commit's tree holds no C++ file, a file
+//    of no ending as C or C++ where the attributes say diff=cpp), or as
+//    -x says; a rename counts by its content;
 //  - it adds and deletes no C or C++ file;
 //  - any other file that it changes is a formatter's settings;
 //  - it is no merge and no root commit; at a shallow clone's boundary,
 //    where its parent is missing, it is unknown.
-// Binary files (a NUL among the first 8000 bytes, as git decides),
-// symlinks and submodules are passed over: they carry no lines to blame.
+// A C or C++ file is always read by its tokens, whatever bytes it holds
+// (a NUL is a blank to the lexer). Files of other names that git calls
+// binary (a NUL among their first 8000 bytes), symlinks and submodules
+// are passed over: they carry no lines to blame.
 #ifndef REFORMATS_VERDICT_H
 #define REFORMATS_VERDICT_H
 
-#include "git/commit_record.h"
-#include "tokens/dialect.h"
-#include "git/object_reader.h"
+#include "project_language.h"
 #include "token_changes.h"
+
+#include "git/attributes.h"
+#include "git/commit_record.h"
+#include "git/object_reader.h"
+#include "tokens/dialect.h"
 
 #include <cstdint>
 #include <string>
@@ -51,6 +58,8 @@ struct CommitVerdict {
 // from one file to the next.
 struct Reading {
     git::ObjectReader objects;
+    git::AttributeReader attributes = git::NewAttributeReader("diff");
+    ProjectLanguage language;
     std::vector<unsigned char> rendered;  // --tokens text of a piece
     std::string bytes[2];                 // the two sides, where kept
 };

@@ -23,11 +23,12 @@ bool ReadHeader(std::string_view field, Commit &commit) {
     if (field.empty() || field.front() != '\x01')
         return false;
     std::vector<std::string> words = SplitAtBlanks(field.substr(1));
-    if (words.empty())
+    if (words.size() < 2)
         return false;
     commit = Commit{};
-    commit.id = std::move(words.front());
-    commit.parents.assign(words.begin() + 1, words.end());
+    commit.id = std::move(words[0]);
+    commit.tree = std::move(words[1]);
+    commit.parents.assign(words.begin() + 2, words.end());
     return true;
 }
 

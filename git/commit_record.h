@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What `git diff-tree --stdin -z -r --raw -M` says of each commit, read
 // field by field (fields end with NUL), with the format
-// "%x01%H %P%x00%s%x00": a header field, "\x01<commit> <parents>", the
+// "%x01%H %T %P%x00%s%x00": a header field, "\x01<commit> <tree> <parents>", the
 // subject, an empty field, then a record for each change,
 // ":<old mode> <new mode> <old id> <new id> <status>", followed by its
 // path, or, for a rename, its old and new paths. A path may hold any byte
@@ -17,7 +17,7 @@
 namespace git {
 
 // The format that diff-tree is given, for the header that this reads.
-constexpr const char *kCommitFormat = "--format=%x01%H %P%x00%s%x00";
+constexpr const char *kCommitFormat = "--format=%x01%H %T %P%x00%s%x00";
 
 struct Change {
     std::string oldMode, newMode;  // "100644", "120000" (a symlink), "160000" (a submodule), ...
@@ -28,6 +28,7 @@ struct Change {
 
 struct Commit {
     std::string id;
+    std::string tree;
     std::vector<std::string> parents;
     std::string subject;
     std::vector<Change> changes;

@@ -190,7 +190,7 @@ bool NextCommit(CommitStream &s, std::string &fields) {
             Append(s.pending, s.field);
             return true;
         }
-        case FieldMeans::Malformed: Fail(s.diffTree, "git diff-tree said what cannot be read");
+        case FieldMeans::Malformed: return TakeFailure(s, "git diff-tree said what cannot be read", fields);
         }
     }
 }

@@ -141,7 +141,7 @@ TEST(GitReformatsFailures, ADiffTreeCutShortEndsTheRunAfterTheCommitsBefore) {
         const Outcome o = Reformats(w.repo.path, {Jobs(4)}, fake.env);
         EXPECT_EQ(o.status, 2) << mode << ": " << o.err;
         EXPECT_EQ(o.out, ReformatsAmongFirst(w, 3)) << mode;
-        const std::string said = EndedSaying("diff-tree", mode, "git diff-tree said nothing of commit " + w.ids[3]);
+        const std::string said = EndedSaying("diff-tree", mode, "git diff-tree said what cannot be read");
         EXPECT_EQ(o.err, kName + ": " + said + "\n") << mode;
     }
 }
@@ -159,10 +159,10 @@ TEST(GitReformatsFailures, ACommitCutShortIsReadAgainWhole) {
     Put(r, "a.c", "int a() { return 1; }\n");
     Put(r, "b.c", "int b(){return 2;}\n");
     const std::string mixed = Commit(r, "mixed");
-    // The header (83 bytes), the subject and the empty field after it (7),
+    // The header (124 bytes), the subject and the empty field after it (7),
     // and a.c's record and path (104): b.c's record is cut off.
     FakeGit fake;
-    MakeFakeGit(fake, "diff-tree", "bytes:194", "die");
+    MakeFakeGit(fake, "diff-tree", "bytes:235", "die");
     const Outcome o = Reformats(r.path, {"--explain", "HEAD^!"}, fake.env);
     EXPECT_EQ(o.status, 2) << o.err;
     EXPECT_EQ(o.out, mixed + " not a reformat # mixed\n\t1 C or C++ file: tokens kept\n"

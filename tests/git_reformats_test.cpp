@@ -133,7 +133,7 @@ const History &TheHistory() {
         Put(r, "a.c", kFirst);
         Put(r, "util.cpp", kUtil);
         Put(r, "b.h", "int add(int, int);\n");
-        Put(r, "data.h", std::string("\0\1\2 binary\n", 11));
+        Put(r, "data.bin", std::string("\0\1\2 binary\n", 11));
         Put(r, kLatin1Name, "int x = 1;\n");
         Put(r, "README.md", "A history.\n");
         Put(r, ".clang-format", "BasedOnStyle: LLVM\n");
@@ -158,7 +158,7 @@ const History &TheHistory() {
         Git(r, "rm -q b.h");
         id["deleted"] = Commit(r, "Reformat, and b.h deleted");
         Put(r, "a.c", Edited("  "));
-        Put(r, "data.h", std::string("\0\1\3 binary\n", 11));
+        Put(r, "data.bin", std::string("\0\1\3 binary\n", 11));
         fs::create_symlink("a.c", r.path + "/link.h");
         Git(r, "add -A");
         Git(r, "update-index --add --cacheinfo 160000," + id["root"] + ",vendor");
@@ -234,7 +234,7 @@ TEST(GitReformats, ExplainsEachKindOfCommit) {
         {"deleted", " not a reformat # Reformat, and b.h deleted\n\t1 C or C++ file: tokens kept\n\tb.h: deleted\n"},
         {"passed", " reformat # Reformat, with a binary file, a symlink and a submodule\n"
                    "\t1 C or C++ file: tokens kept\n\tlink.h: symlink, passed over\n"
-                   "\tvendor: submodule, passed over\n\tdata.h: binary, passed over\n"},
+                   "\tvendor: submodule, passed over\n\tdata.bin: binary, passed over\n"},
         {"latin1", " not a reformat # Change the file of a Latin-1 name\n\t\"caf\\351.c\": code changed, first at line 1 (line 1 after)\n"},
         {"settings", " reformat # Reformat with new settings\n\t1 C or C++ file: tokens kept\n"},
         // Merges, and commits that change no C or C++ file, are not explained.
@@ -432,19 +432,116 @@ TEST(GitReformats, ReadsEveryRefFormatThatGitMakes) {
     }
 }
 
-// Each side is read as its name says, or as -x says: a::b is a::b in C++,
-// but a : : b in C, which a: :b is too.
-TEST(GitReformats, ReadsAsTheLanguageSays) {
+// Each side is read as the project reads it, or as -x says: a::b is a::b
+// in C++, but a : : b in C, which a: :b is too. A .h is C where the
+// commit's tree holds no C++ file, in whatever folder, and C++ otherwise.
+TEST(GitReformats, ReadsHeadersAsTheProjectDoes) {
+    struct Case {
+        std::string other;  // another file of the tree, beside x.h
+        bool reformat;      // a::b made a: :b is one
+    };
+    const std::vector<Case> cases = {
+        {"main.c", true},
+        {"lib/deep/util.c", true},
+        {"main.cpp", false},
+        {"lib/deep/util.cc", false},
+        {"include/x.hpp", false},
+        {"src/view.mm", false},
+        {"src/view.m", true},
+    };
+    for (const Case &c : cases) {
+        const Folder folder;
+        Repository r{folder.path() + "/x"};
+        Init(r);
+        Put(r, "x.h", "a::b\n");
+        Put(r, c.other, "int f;\n");
+        Commit(r, "Start");
+        Put(r, "x.h", "a: :b\n");
+        const std::string id = Commit(r, "Space the colons");
+        EXPECT_EQ(Reformats(r.path, {}).out, c.reformat ? id + " # Space the colons\n" : "") << c.other;
+        EXPECT_EQ(Reformats(r.path, {"-x", "c"}).out, id + " # Space the colons\n") << c.other;
+        EXPECT_EQ(Reformats(r.path, {"-x", "c++"}).out, "") << c.other;
+    }
+}
+
+// Every ending that compilers and projects give C and C++ files, in
+// folders and executable, and a name of no ending that the attributes
+// mark diff=cpp: each file's reformat is one, each file's edit is not.
+TEST(GitReformats, ReadsEveryCAndCxxFile) {
+    const std::vector<std::string> names = {
+        "src/a.c",   "lib/deep/b.cc", "x.cpp",   "x.cxx",       "x.c++",          "x.C",        "x.cp",
+        "x.CPP",     "x.hh",          "x.hpp",   "x.hxx",       "x.h++",          "x.hp",       "x.HPP",
+        "x.H",       "x.h",           "x.tcc",   "x.inl",       "x.ipp",          "x.ixx",      "x.tpp",
+        "x.cppm",    "x.mpp",         "x.ii",    "x.i",         "x.m",            "x.mm",       "x.M",
+        "config.h.in", "config.h.cmake", "x.hpp.in", "include/vector",
+    };
     const Folder folder;
-    Repository r{folder.path() + "/x"};
+    Repository r{folder.path() + "/endings"};
     Init(r);
-    Put(r, "x.h", "a::b\n");
+    Put(r, ".gitattributes", "include/* diff=cpp\n");
+    for (std::size_t i = 0; i < names.size(); i++)
+        Put(r, names[i], "int f(){return 1;}\n");
     Commit(r, "Start");
-    Put(r, "x.h", "a: :b\n");
-    const std::string id = Commit(r, "Space the colons");
-    EXPECT_EQ(Reformats(r.path, {}).out, "");
-    EXPECT_EQ(Reformats(r.path, {"-x", "c"}).out, id + " # Space the colons\n");
-    EXPECT_EQ(Reformats(r.path, {"-x", "c++"}).out, "");
+    Git(r, "update-index --chmod=+x src/a.c x.hpp");
+    Commit(r, "Make two executable", false);
+    std::string reformats;
+    for (const std::string &name : names) {
+        Put(r, name, "int f() { return 1; }\n");
+        reformats = Commit(r, "Reformat " + name) + " # Reformat " + name + "\n" + reformats;
+    }
+    const std::string before = Trimmed(Git(r, "rev-parse HEAD"));
+    for (const std::string &name : names) {
+        Put(r, name, "int f() { return 2; }\n");
+        Commit(r, "Edit " + name);
+    }
+    EXPECT_EQ(Reformats(r.path, {}).out, reformats);
+    EXPECT_EQ(Reformats(r.path, {before + "..HEAD"}).out, "");
+    // A file of no ending that the attributes do not mark is no source.
+    Put(r, "README", "Read me.\n");
+    Put(r, "x.cpp", "int f() {\n    return 2;\n}\n");
+    const std::string readme = Commit(r, "Reformat, and a README");
+    EXPECT_EQ(Reformats(r.path, {"--explain", "HEAD^!"}).out,
+              readme + " not a reformat # Reformat, and a README\n\t1 C or C++ file: tokens kept\n"
+                       "\tREADME: not C or C++, nor a formatter's settings\n");
+}
+
+// What no blame would miss: a pure rename is no reformat; a file of
+// another name turned binary is passed over; a C file is read by its
+// tokens whatever its bytes, a NUL among them (a blank); names that hold
+// a tab are quoted as git quotes them.
+TEST(GitReformats, JudgesRenamesBinaryFilesAndOddNames) {
+    const Folder folder;
+    Repository r{folder.path() + "/odd"};
+    Init(r);
+    Put(r, "src/a.c", "int a(){return 1;}\n");
+    Put(r, "notes.txt", "Some notes.\n");
+    Put(r, "nul.c", std::string("int\0n(){return 1;}\n", 20));
+    Put(r, "tab\tname.c", "int t(){return 1;}\n");
+    Commit(r, "Start");
+    Git(r, "mv src/a.c src/moved.c");
+    const std::string rename = Commit(r, "Rename a.c");
+    Put(r, "src/moved.c", "int a() { return 1; }\n");
+    Put(r, "notes.txt", std::string("\x89PNG\0\0", 6));
+    const std::string binary = Commit(r, "Reformat, notes made binary");
+    Put(r, "nul.c", "int n() { return 1; }\n");
+    const std::string nulReformat = Commit(r, "Reformat nul.c");
+    Put(r, "nul.c", std::string("int\0n() { return 2; }\n", 23));
+    Put(r, "src/moved.c", "int a()\n{ return 1; }\n");
+    const std::string nulEdit = Commit(r, "Reformat, and an edit of nul.c");
+    Put(r, "tab\tname.c", "int t() { return 2; }\n");
+    const std::string tab = Commit(r, "Edit the tab's file");
+    EXPECT_EQ(Reformats(r.path, {}).out,
+              nulReformat + " # Reformat nul.c\n" + binary + " # Reformat, notes made binary\n");
+    const std::vector<std::pair<std::string, std::string>> explained = {
+        {rename, " not a reformat # Rename a.c\n\tchanges the bytes of no C or C++ file\n"},
+        {binary, " reformat # Reformat, notes made binary\n\t1 C or C++ file: tokens kept\n"
+                 "\tnotes.txt: binary, passed over\n"},
+        {nulEdit, " not a reformat # Reformat, and an edit of nul.c\n\t1 C or C++ file: tokens kept\n"
+                  "\tnul.c: code changed, first at line 1 (line 1 after)\n"},
+        {tab, " not a reformat # Edit the tab's file\n\t\"tab\\tname.c\": code changed, first at line 1 (line 1 after)\n"},
+    };
+    for (const auto &[id, said] : explained)
+        EXPECT_EQ(Reformats(r.path, {"--explain", id + "^!"}).out, id + said);
 }
 
 // A subject's control characters would act on the terminal: they are '?'.
