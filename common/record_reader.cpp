@@ -27,33 +27,38 @@ bool Refill(RecordReader &reader, bool &failed) {
 
 } // namespace
 
+Piece ReadPiece(RecordReader &reader, char delimiter, std::string_view &piece) {
+    bool failed = false;
+    if (reader.start == reader.end && !Refill(reader, failed))
+        return failed ? Piece::Failed : Piece::End;
+    const char *from = reader.buffer + reader.start;
+    const std::size_t available = reader.end - reader.start;
+    const void *found = std::memchr(from, delimiter, available);
+    const std::size_t length = found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : available;
+    piece = std::string_view(from, length);
+    reader.start += found ? length + 1 : length;
+    return found ? Piece::Last : Piece::Part;
+}
+
 Record ReadRecord(RecordReader &reader, char delimiter, std::string &record) {
     record.clear();
-    bool any = false, tooLong = false, failed = false;
+    bool any = false, tooLong = false;
     for (;;) {
-        if (reader.start == reader.end && !Refill(reader, failed)) {
-            if (failed)
-                return Record::Failed;
-            if (!any)
-                return Record::End;
-            return tooLong ? Record::TooLong : Record::Read;
-        }
+        std::string_view piece;
+        const Piece read = ReadPiece(reader, delimiter, piece);
+        if (read == Piece::Failed)
+            return Record::Failed;
+        if (read == Piece::End && !any)
+            return Record::End;
         any = true;
-        const char *from = reader.buffer + reader.start;
-        const std::size_t available = reader.end - reader.start;
-        const void *found = std::memchr(from, delimiter, available);
-        const std::size_t length = found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : available;
-        if (!tooLong && record.size() + length <= reader.longest) {
-            record.append(from, length);
+        if (!tooLong && record.size() + piece.size() <= reader.longest) {
+            record.append(piece);
         } else {
             tooLong = true;
             record.clear();
         }
-        reader.start += length;
-        if (found) {
-            reader.start++;
+        if (read != Piece::Part)
             return tooLong ? Record::TooLong : Record::Read;
-        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -38,6 +39,18 @@ enum class Record {
 };
 
 Record ReadRecord(RecordReader &reader, char delimiter, std::string &record);
+
+// For records that are read as they come, whatever their length, rather
+// than held: the next piece of the record under way, as the buffer holds
+// it, valid until the next read.
+enum class Piece {
+    Part,    // more of the record follows
+    Last,    // the record's last piece: its delimiter came next, and is taken off
+    End,     // no byte is left: a record under way ends without its delimiter
+    Failed,  // a read failed; errno says why
+};
+
+Piece ReadPiece(RecordReader &reader, char delimiter, std::string_view &piece);
 
 } // namespace kit
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // --check: the commits that a list such as .git-blame-ignore-revs names,
-// each resolved as git resolves a name (an abbreviation, a tag that points
-// at a commit), then judged as in a range. An entry that is no reformat is
-// printed as "<list>:<line>: <name>: <why>", in the list's order.
+// each resolved as git blame resolves an entry (a full name, or a tag
+// peeled to a commit), then judged as in a range. An entry that is no
+// reformat, that git refuses or that names no commit is printed as
+// "<list>:<line>: <name>: <why>", in the list's order.
 #include "judges.h"
 #include "modes.h"
 #include "report.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,34 +33,62 @@ struct Entry {
     std::string why;    // why it names none
 };
 
+// The first bytes of a tag, which name the object that it tags.
+constexpr std::size_t kTagHead = 80;
+
 void Discard(void *, const unsigned char *, std::size_t) {}
 
-// What an entry that git resolves to no commit names.
-std::string WhyNoCommit(git::ObjectReader &objects, const std::string &name, const std::string &answer) {
-    if (answer == "ambiguous")
-        return "ambiguous: the abbreviation names more than one object";
-    std::string bytes;
-    const git::ObjectHeader header = git::ReadWholeObject(objects, name, bytes);
-    if (header.found)
-        return "not a commit but a " + header.type;
-    return "not in this repository";
+void KeepTagHead(void *context, const unsigned char *bytes, std::size_t n) {
+    std::string &head = *static_cast<std::string *>(context);
+    const std::size_t room = head.size() < kTagHead ? kTagHead - head.size() : 0;
+    head.append(reinterpret_cast<const char *>(bytes), std::min(n, room));
 }
 
-Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::ListLine &line) {
+// What git says of a line that it refuses, in our words.
+std::string WhyRefused(const git::ListLine &line, std::size_t digits) {
+    switch (line.kind) {
+    case git::ListLineKind::Abbreviated: return "not a full object name (git refuses abbreviations)";
+    case git::ListLineKind::OtherHash:
+        return digits == git::kSha1Digits ? "a SHA-256 name in a SHA-1 repository"
+                                          : "a SHA-1 name in a SHA-256 repository";
+    default: return "not an object name (git takes " + std::to_string(digits) + " hex digits)";
+    }
+}
+
+// Follows a full name as git blame does (peel_to_commit_oid in its
+// builtin/blame.c): a commit is taken, a tag is followed to what it tags,
+// anything else git passes over in silence. The commit's id goes in `id`;
+// what is returned is why there is none, or nothing.
+std::string PeelToCommit(git::ObjectReader &objects, std::string name, std::string &id) {
+    std::string through;  // "a tag of ", past a tag
+    for (;;) {
+        const git::ObjectHeader header = git::OpenObject(objects, name);
+        if (!header.found)
+            return through.empty() ? "not in this repository" : through + "an object not in this repository";
+        if (header.type == "tag") {
+            std::string head;
+            git::ReadObject(objects, header.size, KeepTagHead, &head);
+            if (head.compare(0, 7, "object ") != 0)
+                throw git::Trouble("could not read the tag " + header.id);
+            name = head.substr(7, head.find('\n') - 7);
+            through = "a tag of ";
+            continue;
+        }
+        git::ReadObject(objects, header.size, Discard, nullptr);
+        if (header.type != "commit")
+            return "not a commit but " + through + "a " + header.type;
+        id = header.id;
+        return {};
+    }
+}
+
+Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::ListLine &line, std::size_t digits) {
     Entry entry;
-    const std::string name(line.name);
-    entry.where = where + git::QuotePath(name) + ": ";
-    if (line.kind == git::ListLineKind::Invalid) {
-        entry.why = "not a commit's hash";
-        return entry;
-    }
-    const git::ObjectHeader header = git::OpenObject(objects, name + "^{commit}");
-    if (!header.found) {
-        entry.why = WhyNoCommit(objects, name, header.type);
-        return entry;
-    }
-    git::ReadObject(objects, header.size, Discard, nullptr);
-    entry.id = header.id;
+    entry.where = where + git::QuotePath(line.text) + (line.cut ? "...: " : ": ");
+    if (line.kind != git::ListLineKind::FullName)
+        entry.why = WhyRefused(line, digits);
+    else
+        entry.why = PeelToCommit(objects, line.text.substr(0, digits), entry.id);
     return entry;
 }
 
@@ -69,31 +99,45 @@ struct ListReading {
     kit::RecordReader reader;
     std::string shown;  // the list's name in messages
     std::uint64_t lines = 0;
+    std::size_t digits = git::kSha1Digits;  // of the repository's full names
     git::ObjectReader objects;
 };
 
 // As many entries as diff-tree is given at once.
 constexpr std::size_t kEntriesPerBatch = 1024;
 
+// The next line of the list, read in pieces, so that one of any length
+// is taken; false at the end of the list. Throws Trouble where the list
+// cannot be read.
+bool NextLine(ListReading &list, git::ListLine &line) {
+    git::ListLineReader reader;
+    git::StartListLine(reader, list.digits);
+    for (bool begun = false;; begun = true) {
+        std::string_view piece;
+        const kit::Piece read = kit::ReadPiece(list.reader, '\n', piece);
+        if (read == kit::Piece::Failed)
+            throw git::Trouble(list.shown + ": " + std::strerror(errno));
+        if (read == kit::Piece::End && !begun)
+            return false;
+        git::TakeListBytes(reader, piece);
+        if (read != kit::Piece::Part) {
+            list.lines++;
+            line = git::EndListLine(reader);
+            return true;
+        }
+    }
+}
+
 // Reads and resolves the next entries, up to a batch of them; false at
 // the end of the list. Throws Trouble where the list cannot be read.
 bool NextEntries(ListReading &list, std::vector<Entry> &entries) {
     entries.clear();
-    std::string line;
-    while (entries.size() < kEntriesPerBatch) {
-        const kit::Record record = kit::ReadRecord(list.reader, '\n', line);
-        if (record == kit::Record::End)
-            break;
-        if (record == kit::Record::Failed)
-            throw git::Trouble(list.shown + ": " + std::strerror(errno));
-        const std::string where = list.shown + ":" + std::to_string(++list.lines) + ": ";
-        if (record == kit::Record::TooLong) {
-            entries.push_back({where, {}, "a line too long to name a commit"});
+    git::ListLine line;
+    while (entries.size() < kEntriesPerBatch && NextLine(list, line)) {
+        if (line.kind == git::ListLineKind::Empty)
             continue;
-        }
-        const git::ListLine parsed = git::ReadListLine(line);
-        if (parsed.kind != git::ListLineKind::Empty)
-            entries.push_back(Resolve(list.objects, where, parsed));
+        const std::string where = list.shown + ":" + std::to_string(list.lines) + ": ";
+        entries.push_back(Resolve(list.objects, where, line, list.digits));
     }
     return !entries.empty();
 }
@@ -131,7 +175,8 @@ int CheckList(const Options &o, kit::LineOutput &output) {
     ListReading list(fd);
     list.shown = standardInput ? "standard input" : git::QuotePath(o.checkList);
     try {
-        git::Run({"rev-parse", "--git-dir"}, git::Failing::Quietly);
+        const std::string format = git::Run({"rev-parse", "--show-object-format"}, git::Failing::Quietly);
+        list.digits = format == "sha256\n" ? git::kSha256Digits : git::kSha1Digits;
         if (fd < 0)
             throw git::Trouble(list.shown + ": " + std::strerror(errno));
         git::StartObjectReader(list.objects);

@@ -661,10 +661,13 @@ TEST(GitReformats, ChecksAListWithWrongEntries) {
     const Outcome o = Reformats(h.repo.path, {"--check=" + list});
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out, list + ":4: " + h.ids.at("includes") + ": a.c: includes reordered\n" + list + ":5: " +
-                         h.ids.at("merge") + ": a merge\n" + list + ":7: deadbeefdeadbeef: not in this repository\n" +
-                         list + ":8: HEAD: not a commit's hash\n" + list + ":9: " + h.ids.at("edit") +
-                         ": a.c: code changed, first at line 6 (line 10 after)\n");
+    EXPECT_EQ(o.out, list + ":3: " + h.ids.at("rename").substr(0, 10) +
+                         ": not a full object name (git refuses abbreviations)\n" + list + ":4: " +
+                         h.ids.at("includes") + ": a.c: includes reordered\n" + list + ":5: " + h.ids.at("merge") +
+                         ": a merge\n" + list +
+                         ":7: deadbeefdeadbeef: not a full object name (git refuses abbreviations)\n" + list +
+                         ":8: HEAD: not an object name (git takes 40 hex digits)\n" + list + ":9: " +
+                         h.ids.at("edit") + ": a.c: code changed, first at line 6 (line 10 after)\n");
 
     const Outcome allowed = Reformats(h.repo.path, {"--check", list, "--allow=includes"});
     EXPECT_EQ(allowed.status, 1);
