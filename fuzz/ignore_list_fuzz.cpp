@@ -13,8 +13,10 @@
 //    an abbreviation, or the other hash's name, exactly when its hex
 //    digits are fewer than a full name's, or as many as the other hash's;
 //  - read in pieces, one byte at a time or in three, it reads the same;
-//  - its text, quoted for the output, is one line of printable ASCII that
-//    reads back, by C's escapes, as the text.
+//  - its text, quoted for the output, is one line with no control
+//    character that reads back, by C's escapes, as the text: printable
+//    ASCII, as core.quotePath says by default, or with the bytes above
+//    0x7F as they are, as it says when false.
 #include "ignore_list_fuzz.h"
 
 #include "git/ignore_revs.h"
@@ -118,12 +120,16 @@ void CheckLine(std::string_view line, std::size_t digits) {
         Broken("the other hash's name read as none, or the other way round", line);
     if ((read.kind == ListLineKind::Abbreviated) != (hex && size < digits && size != other))
         Broken("an abbreviation read as none, or the other way round", line);
-    const std::string quoted = git::QuotePath(read.text);
-    for (const char c : quoted)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
-            Broken("a quoted text with a byte that a terminal would act on", line);
-    if (Unquoted(quoted, line) != read.text)
-        Broken("a quoted text that does not read back", line);
+    for (const bool quoteHighBytes : {true, false}) {
+        const std::string quoted = git::QuotePath(read.text, quoteHighBytes);
+        for (const char c : quoted) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f || (quoteHighBytes && byte > 0x7f))
+                Broken("a quoted text with a byte that its setting escapes", line);
+        }
+        if (Unquoted(quoted, line) != read.text)
+            Broken("a quoted text that does not read back", line);
+    }
 }
 
 } // namespace

@@ -82,9 +82,10 @@ std::string PeelToCommit(git::ObjectReader &objects, std::string name, std::stri
     }
 }
 
-Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::ListLine &line, std::size_t digits) {
+Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::ListLine &line, std::size_t digits,
+              bool quoteHighBytes) {
     Entry entry;
-    entry.where = where + git::QuotePath(line.text) + (line.cut ? "...: " : ": ");
+    entry.where = where + git::QuotePath(line.text, quoteHighBytes) + (line.cut ? "...: " : ": ");
     if (line.kind != git::ListLineKind::FullName)
         entry.why = WhyRefused(line, digits);
     else
@@ -100,6 +101,7 @@ struct ListReading {
     std::string shown;  // the list's name in messages
     std::uint64_t lines = 0;
     std::size_t digits = git::kSha1Digits;  // of the repository's full names
+    bool quoteHighBytes = true;             // core.quotePath, for names in messages
     git::ObjectReader objects;
 };
 
@@ -137,7 +139,7 @@ bool NextEntries(ListReading &list, std::vector<Entry> &entries) {
         if (line.kind == git::ListLineKind::Empty)
             continue;
         const std::string where = list.shown + ":" + std::to_string(list.lines) + ": ";
-        entries.push_back(Resolve(list.objects, where, line, list.digits));
+        entries.push_back(Resolve(list.objects, where, line, list.digits, list.quoteHighBytes));
     }
     return !entries.empty();
 }
@@ -173,7 +175,8 @@ int CheckList(const Options &o, kit::LineOutput &output) {
     const bool standardInput = o.checkList == "-";
     const int fd = standardInput ? STDIN_FILENO : open(o.checkList.c_str(), O_RDONLY | O_CLOEXEC);
     ListReading list(fd);
-    list.shown = standardInput ? "standard input" : git::QuotePath(o.checkList);
+    list.quoteHighBytes = o.quoteHighBytes;
+    list.shown = standardInput ? "standard input" : git::QuotePath(o.checkList, o.quoteHighBytes);
     try {
         const std::string format = git::Run({"rev-parse", "--show-object-format"}, git::Failing::Quietly);
         list.digits = format == "sha256\n" ? git::kSha256Digits : git::kSha1Digits;
@@ -187,8 +190,9 @@ int CheckList(const Options &o, kit::LineOutput &output) {
     Judges judges;
     StartJudges(
         judges, o.judging, o.jobs,
-        [](const std::string &where, const git::Commit &, const CommitVerdict &verdict) {
-            return verdict.verdict == Verdict::Reformat ? std::string() : where + WhyNot(verdict) + "\n";
+        [&o](const std::string &where, const git::Commit &, const CommitVerdict &verdict) {
+            return verdict.verdict == Verdict::Reformat ? std::string()
+                                                        : where + WhyNot(verdict, o.quoteHighBytes) + "\n";
         },
         output);
     try {

@@ -10,6 +10,7 @@
 #include "common/fail.h"
 #include "common/line_output.h"
 #include "common/program_name.h"
+#include "git/quoting.h"
 
 int main(int argc, char *argv[]) {
     kit::SetProgramName(argc, argv, "git-reformats");
@@ -18,7 +19,10 @@ int main(int argc, char *argv[]) {
     // number of a closed standard stream, and a closed standard output
     // stays a write error.
     kit::KeepStandardStreamsOpen();
-    const reformats::Options options = reformats::ParseOptions(argc, argv);
+    reformats::Options options = reformats::ParseOptions(argc, argv);
+    // Once for the run, as git's own commands read it.
+    if (!git::ReadQuotePath(options.quoteHighBytes))
+        return reformats::kTrouble;
     kit::LineOutput output;
     const int status = options.check ? reformats::CheckList(options, output) : reformats::ReportRange(options, output);
     kit::FlushOutput(output);

@@ -15,13 +15,15 @@ const char *VerdictWords(Verdict verdict) {
     return "unknown";
 }
 
-std::string FileLine(const FileNote &note) { return "\t" + git::QuotePath(note.path) + ": " + note.said + "\n"; }
+std::string FileLine(const FileNote &note, bool quoteHighBytes) {
+    return "\t" + git::QuotePath(note.path, quoteHighBytes) + ": " + note.said + "\n";
+}
 
 } // namespace
 
-std::string ReportCommit(const git::Commit &commit, const CommitVerdict &verdict, bool explain) {
+std::string ReportCommit(const git::Commit &commit, const CommitVerdict &verdict, const Options &options) {
     const std::string subject = " # " + git::PrintableSubject(commit.subject) + "\n";
-    if (!explain)
+    if (!options.explain)
         return verdict.verdict == Verdict::Reformat ? commit.id + subject : std::string();
     if (!verdict.touchesSource)
         return {};
@@ -32,11 +34,11 @@ std::string ReportCommit(const git::Commit &commit, const CommitVerdict &verdict
         lines += "\t" + std::to_string(verdict.tokensKept) + " C or C++ file" + (verdict.tokensKept == 1 ? "" : "s") +
                  ": tokens kept\n";
     for (const FileNote &note : verdict.notes)
-        lines += FileLine(note);
+        lines += FileLine(note, options.quoteHighBytes);
     return lines;
 }
 
-std::string WhyNot(const CommitVerdict &verdict) {
+std::string WhyNot(const CommitVerdict &verdict, bool quoteHighBytes) {
     if (verdict.verdict == Verdict::Unknown)
         return "unknown: " + verdict.why;
     if (!verdict.why.empty())
@@ -46,7 +48,7 @@ std::string WhyNot(const CommitVerdict &verdict) {
         if (!note.stops)
             continue;
         why += why.empty() ? "" : "; ";
-        why += git::QuotePath(note.path) + ": " + note.said;
+        why += git::QuotePath(note.path, quoteHighBytes) + ": " + note.said;
     }
     return why;
 }

@@ -24,26 +24,41 @@ std::vector<std::string> WithPaths(std::vector<std::string> arguments, const Opt
     return arguments;
 }
 
+// No revision can turn into an option here without --end-of-options:
+// every argument of the walk that starts with a dash was read as git reads
+// it (options.cpp), or stands after the user's own --end-of-options.
 std::vector<std::string> RevListArguments(const Options &o, std::vector<std::string> options) {
-    options.emplace_back("--end-of-options");
-    options.insert(options.end(), o.revisions.begin(), o.revisions.end());
+    options.insert(options.end(), o.walk.begin(), o.walk.end());
     return WithPaths(options, o);
 }
 
-// The commits that the revisions name as tips (not those after ^ or
-// before ..), for the paths that no commit of the range changes.
-std::vector<std::string> PositiveTips(const Options &o) {
-    std::vector<std::string> arguments{"rev-parse", "--revs-only", "--end-of-options"};
-    arguments.insert(arguments.end(), o.revisions.begin(), o.revisions.end());
-    const std::string said = git::Run(arguments);
-    std::vector<std::string> tips;
-    for (std::size_t from = 0; from < said.size();) {
-        const std::size_t end = std::min(said.find('\n', from), said.size());
-        if (end > from && said[from] != '^')
-            tips.push_back(said.substr(from, end - from));
+std::vector<std::string> LinesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        if (end > from)
+            lines.push_back(text.substr(from, end - from));
         from = end + 1;
     }
-    return tips;
+    return lines;
+}
+
+// The commits that the revisions name as tips (not those after ^, before
+// .. or after --not), for the paths that no commit of the range changes:
+// git rev-parse names them, and git rev-list --no-walk keeps the commits
+// among them, peeled from their tags, without the tags of trees and blobs
+// that --all and --tags may name.
+std::vector<std::string> PositiveTips(const Options &o) {
+    std::vector<std::string> arguments{"rev-parse", "--revs-only", "--no-flags"};
+    arguments.insert(arguments.end(), o.revisions.begin(), o.revisions.end());
+    std::vector<std::string> named{"rev-list", "--no-walk"};
+    for (const std::string &line : LinesOf(git::Run(arguments)))
+        if (line[0] != '^')
+            named.push_back(line);
+    if (named.size() == 2)
+        return {};
+    named.emplace_back("--");
+    return LinesOf(git::Run(named));
 }
 
 // A path that no commit of the range changes, and that no tip holds, is
@@ -125,11 +140,10 @@ int ReportRange(const Options &o, kit::LineOutput &output) {
         return kTrouble;
     }
     Judges judges;
-    const bool explain = o.explain;
     StartJudges(
         judges, o.judging, o.jobs,
-        [explain](const std::string &, const git::Commit &commit, const CommitVerdict &verdict) {
-            return ReportCommit(commit, verdict, explain);
+        [&o](const std::string &, const git::Commit &commit, const CommitVerdict &verdict) {
+            return ReportCommit(commit, verdict, o);
         },
         output);
     try {

@@ -4,8 +4,9 @@
 // user's git reads (packs, loose objects, SHA-1 and SHA-256, reftable,
 // shallow clones, worktrees) and sees what git sees. Each command is given
 // its options and arguments as an argument vector, never through a shell,
-// and revisions after --end-of-options, so that no name can turn into an
-// option.
+// and names where no option can stand (after --end-of-options, or among
+// options that the caller has read as git reads them), so that no name can
+// turn into an option.
 //
 // What a command says on its standard error is kept in a file of ours,
 // not let through at once: a program that reads on several threads says

@@ -9,13 +9,21 @@
 
 namespace git {
 
-// A path as git shows it: as it is, or, where it holds a control
-// character, a quote, a backslash or a byte above 0x7F, in double quotes
-// with C's escapes, as core.quotePath does by default.
-std::string QuotePath(std::string_view path);
+// A path as git shows it (quote_c_style): as it is, or, where it holds a
+// control character, DEL, a quote or a backslash, in double quotes with
+// C's escapes; bytes above 0x7F are octal escapes too where
+// `quoteHighBytes`, as core.quotePath says by default, and left as they
+// are otherwise.
+std::string QuotePath(std::string_view path, bool quoteHighBytes);
 
-// A subject fit for one line of a terminal: its control characters made
-// '?', so that none can move the cursor or end the line.
+// Reads core.quotePath as git's own commands read it: from the
+// repository's configuration, the user's, the system's and `git -c`
+// (which reaches this process through the environment); true where it is
+// not set. False, after git said why, where it is no boolean.
+bool ReadQuotePath(bool &quoteHighBytes);
+
+// A subject fit for one line of a terminal: its control characters and
+// DEL made '?', so that none can move the cursor or end the line.
 std::string PrintableSubject(std::string_view subject);
 
 } // namespace git

@@ -624,7 +624,7 @@ TEST(GitReformats, UsageErrors) {
         {{"--allow=spaces"}, "invalid edit for --allow: 'spaces' (includes, usings or braces)"},
         {{"-x", "rust"}, "invalid language: 'rust' (c or c++)"},
         {{"-j0"}, "invalid number of jobs: '0' (1 to 256)"},
-        {{"--check=list", "HEAD"}, "--check takes no revisions or paths: the list names the commits"},
+        {{"--check=list", "HEAD"}, "--check takes no revisions, walking options or paths: the list names the commits"},
         {{"--check=list", "--explain"}, "--check and --explain do not go together"},
     };
     for (const Case &c : cases) {
