@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The token lexer's throughput on one core (taskset -c 0): the lexer alone
-# and with the renderer, as C++ and as C, over a corpus of real source,
+# and with the renderer, as C++ and as C, with comments kept (and their
+# words beside the renderer's text) and not, over a corpus of real source,
 # every C and C++ header under /usr/include sorted and concatenated (the
 # corpus of codeprint_vs_md5sum.sh), or a file given.
 # Usage: bench/token_lexer.sh [ROUNDS [FILE]]

@@ -216,8 +216,15 @@ std::vector<RawToken> WithC17Colons(const std::vector<RawToken> &tokens) {
     return out;
 }
 
-std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect dialect, bool atLineStart) {
+// What clang reads of a text: its lexemes, and its comments.
+struct Reading {
     std::vector<Lexeme> lexemes;
+    std::vector<ClangComment> comments;
+};
+
+Reading Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect dialect, bool atLineStart) {
+    Reading reading;
+    std::vector<Lexeme> &lexemes = reading.lexemes;
     bool startOfLine = atLineStart, blank = false;
     for (const RawToken &t : tokens) {
         const std::string clean = WithoutSplices(t.bytes);
@@ -225,6 +232,8 @@ std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect
         // In this mode clang gives an unterminated block comment as an
         // unknown token; it is a comment all the same.
         const bool openComment = t.kind == "unknown" && clean.compare(0, 2, "/*") == 0;
+        if (t.kind == "comment" || openComment)
+            reading.comments.push_back({t.offset, t.bytes});
         if (t.kind == "comment" || whitespace || openComment) {
             startOfLine = startOfLine || (whitespace && clean.find_first_of("\r\n") != std::string::npos);
             blank = blank || !clean.empty();
@@ -233,7 +242,7 @@ std::vector<Lexeme> Lexemes(const std::vector<RawToken> &tokens, tokens::Dialect
         lexemes.push_back({t.kind, SpellingOf(t, dialect), t.offset, startOfLine, blank});
         startOfLine = blank = false;
     }
-    return lexemes;
+    return reading;
 }
 
 // ---- The rules of --tokens, over the lexemes ---------------------------------
@@ -249,8 +258,17 @@ struct ClangRun {
     tokens::Dialect dialect;
 };
 
-bool ClangLexemes(const ClangRun &run, const std::string &source, bool atLineStart, std::vector<Lexeme> &lexemes,
+bool ClangReading(const ClangRun &run, const std::string &source, bool atLineStart, Reading &reading,
                   std::string &error);
+
+// Leaves out the comments from `from` on, or from `from` to `to`.
+void DropComments(std::vector<ClangComment> &comments, std::size_t from, std::size_t to = std::string::npos) {
+    std::vector<ClangComment> kept;
+    for (ClangComment &c : comments)
+        if (c.offset < from || c.offset >= to)
+            kept.push_back(std::move(c));
+    comments = std::move(kept);
+}
 
 // Whether `at` falls inside a token of clang's that is no white space.
 bool EndsInsideAToken(const std::vector<RawToken> &tokens, std::size_t at) {
@@ -262,13 +280,14 @@ bool EndsInsideAToken(const std::vector<RawToken> &tokens, std::size_t at) {
 
 // Header names: after a directive's # and include, include_next or import,
 // a < on the same line runs to > or to the line end: the source's bytes,
-// splices taken out, taken whole. The lexemes inside go. Where the name
-// ends inside what clang read as one token (a comment or raw string begun
-// in the name), what follows is read again, by clang, on its own.
+// splices taken out, taken whole. The lexemes and comments inside go.
+// Where the name ends inside what clang read as one token (a comment or
+// raw string begun in the name), what follows is read again, by clang, on
+// its own.
 bool WithHeaderNames(const std::vector<RawToken> &tokens, const std::string &source, const ClangRun &run,
-                     std::vector<Lexeme> &lexemes, std::string &error) {
-    const std::vector<Lexeme> in = std::move(lexemes);
-    std::vector<Lexeme> &out = lexemes;
+                     Reading &reading, std::string &error) {
+    const std::vector<Lexeme> in = std::move(reading.lexemes);
+    std::vector<Lexeme> &out = reading.lexemes;
     out.clear();
     for (std::size_t i = 0; i < in.size(); i++) {
         out.push_back(in[i]);
@@ -299,15 +318,20 @@ bool WithHeaderNames(const std::vector<RawToken> &tokens, const std::string &sou
                 error = "cannot write " + again.path;
                 return false;
             }
-            std::vector<Lexeme> rest;
+            Reading rest;
             // After a >, the directive's line goes on.
-            if (!ClangLexemes(again, source.substr(at), name.back() != '>', rest, error))
+            if (!ClangReading(again, source.substr(at), name.back() != '>', rest, error))
                 return false;
-            for (Lexeme &l : rest)
+            for (Lexeme &l : rest.lexemes)
                 l.offset += at;
-            out.insert(out.end(), rest.begin(), rest.end());
+            for (ClangComment &c : rest.comments)
+                c.offset += at;
+            out.insert(out.end(), rest.lexemes.begin(), rest.lexemes.end());
+            DropComments(reading.comments, in[i].offset);
+            reading.comments.insert(reading.comments.end(), rest.comments.begin(), rest.comments.end());
             return true;
         }
+        DropComments(reading.comments, in[i].offset, at);
         while (i + 1 < in.size() && in[i + 1].offset < at)
             i++;
     }
@@ -520,7 +544,7 @@ bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath,
 
 namespace {
 
-bool ClangLexemes(const ClangRun &run, const std::string &source, bool atLineStart, std::vector<Lexeme> &lexemes,
+bool ClangReading(const ClangRun &run, const std::string &source, bool atLineStart, Reading &reading,
                   std::string &error) {
     const std::vector<std::string> language =
         run.dialect == tokens::Dialect::C ? std::vector<std::string>{"-x", "c", "-std=c17", "-fno-trigraphs"}
@@ -538,17 +562,24 @@ bool ClangLexemes(const ClangRun &run, const std::string &source, bool atLineSta
         return false;
     if (run.dialect == tokens::Dialect::C)
         tokens = WithC17Colons(tokens);
-    lexemes = Lexemes(tokens, run.dialect, atLineStart);
-    return WithHeaderNames(tokens, source, run, lexemes, error);
+    reading = Lexemes(tokens, run.dialect, atLineStart);
+    return WithHeaderNames(tokens, source, run, reading, error);
 }
 
 } // namespace
 
+bool ClangTokenTextAndComments(const std::string &clang, const std::string &path, tokens::Dialect dialect,
+                               std::string &text, std::vector<ClangComment> &comments, std::string &error) {
+    Reading reading;
+    if (!ClangReading({clang, path, dialect}, ReadWhole(path), true, reading, error))
+        return false;
+    text = Render(reading.lexemes, dialect);
+    comments = std::move(reading.comments);
+    return true;
+}
+
 bool ClangTokenText(const std::string &clang, const std::string &path, tokens::Dialect dialect, std::string &text,
                     std::string &error) {
-    std::vector<Lexeme> lexemes;
-    if (!ClangLexemes({clang, path, dialect}, ReadWhole(path), true, lexemes, error))
-        return false;
-    text = Render(lexemes, dialect);
-    return true;
+    std::vector<ClangComment> comments;
+    return ClangTokenTextAndComments(clang, path, dialect, text, comments, error);
 }

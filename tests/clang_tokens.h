@@ -5,7 +5,8 @@
 // by the rules that --tokens adds to a compiler's lexing (string literals
 // of one prefix joined, >> as > >, directives one a line, the parenthesis
 // of a function-like macro against its name, header names whole), worked
-// out here from clang's tokens alone.
+// out here from clang's tokens alone. And the comments that clang reads,
+// as they stand in the text.
 #ifndef KIT_TESTS_CLANG_TOKENS_H
 #define KIT_TESTS_CLANG_TOKENS_H
 
@@ -27,6 +28,19 @@ std::string FindClang();
 // what this cannot read.
 bool ClangTokenText(const std::string &clang, const std::string &path, tokens::Dialect dialect, std::string &text,
                     std::string &error);
+
+// A comment as clang reads it: where it begins in the file, and its bytes
+// as they stand there, markers and splices included. A block comment that
+// the file ends in runs to the end.
+struct ClangComment {
+    std::size_t offset;
+    std::string bytes;
+};
+
+// The same, and the comments, in order; none begun inside a header name,
+// which clang, knowing no header names, may read there.
+bool ClangTokenTextAndComments(const std::string &clang, const std::string &path, tokens::Dialect dialect,
+                               std::string &text, std::vector<ClangComment> &comments, std::string &error);
 
 // Runs a tool of this machine, found on the path, on this machine's own
 // processor (never through an emulator), its standard input from

@@ -2,7 +2,10 @@
 // The token lexer against an independent one, clang's raw lexer, with the
 // kit's rules applied to its tokens (clang_tokens.h): byte for byte, on
 // cases of each rule and on generated texts that reach every rule
-// (token_generator.h), as C++ and as C, whole and cut into pieces.
+// (token_generator.h), as C++ and as C, whole and cut into pieces. And the
+// words of the comments (comment_words.h), with their offsets, against
+// those of the comments that clang reads, split by a reading of this
+// file's own.
 // KIT_TOKEN_TEXTS sets how many texts each generated test makes (ci/ runs
 // many more than the suite). Without clang, each test skips, saying so.
 #include "clang_tokens.h"
@@ -10,9 +13,12 @@
 #include "token_generator.h"
 #include "run_program.h"
 #include "token_text_of.h"
+#include "tokens/comment_words.h"
+#include "tokens/token_and_word_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -157,6 +163,168 @@ std::vector<GeneratedTexts> Seeds() {
         for (const tokens::Dialect dialect : {tokens::Dialect::Cxx, tokens::Dialect::C})
             seeds.push_back({dialect, base + i});
     return seeds;
+}
+
+
+// ---- The words of comments ------------------------------------------------------
+
+struct Word {
+    std::string text;
+    std::uint64_t offset;
+    bool operator==(const Word &other) const { return text == other.text && offset == other.offset; }
+};
+
+void PrintTo(const Word &w, std::ostream *out) { *out << testing::PrintToString(w.text) << "@" << w.offset; }
+
+bool IsWordBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\0'; }
+
+// The words of a comment as clang spells it: its chars, splices taken
+// out, each with its offset; its markers, and a documentation marker, cut
+// off; then line by line, each line after the first without its blanks
+// and one * after them, split at blanks.
+std::vector<Word> ReferenceWords(const ClangComment &comment) {
+    std::string chars;
+    std::vector<std::uint64_t> offsets;
+    for (std::size_t i = 0; i < comment.bytes.size();) {
+        if (const std::size_t splice = SpliceLength(comment.bytes, i)) {
+            i += splice;
+            continue;
+        }
+        chars += comment.bytes[i];
+        offsets.push_back(comment.offset + i++);
+    }
+    const bool block = chars[1] == '*';
+    std::size_t from = 2, to = chars.size();
+    if (block && to >= 4 && chars.compare(to - 2, 2, "*/") == 0)
+        to -= 2;  // else the text ended it
+    if (from < to && (chars[from] == '!' || chars[from] == (block ? '*' : '/')))
+        from++;
+    std::vector<Word> words;
+    for (std::size_t line = from, number = 0; line <= to; number++) {
+        std::size_t end = chars.find_first_of("\r\n", line);
+        end = std::min(end, to);
+        std::size_t at = line;
+        if (number > 0) {
+            while (at < end && IsWordBlank(chars[at]))
+                at++;
+            if (at < end && chars[at] == '*')
+                at++;
+        }
+        while (at < end) {
+            if (IsWordBlank(chars[at])) {
+                at++;
+                continue;
+            }
+            const std::size_t start = at;
+            while (at < end && !IsWordBlank(chars[at]))
+                at++;
+            words.push_back({chars.substr(start, at - start), offsets[start]});
+        }
+        line = end + 1;
+    }
+    return words;
+}
+
+void TakeWord(void *context, const unsigned char *word, std::size_t length, std::uint64_t offset) {
+    static_cast<std::vector<Word> *>(context)->push_back(
+        {std::string(reinterpret_cast<const char *>(word), length), offset});
+}
+
+struct WordsRead {
+    tokens::WordReading reading;
+    std::vector<Word> words;
+};
+
+void ReadWords(void *context, const tokens::TokenPart *parts, std::size_t n) {
+    auto &r = *static_cast<WordsRead *>(context);
+    tokens::ReadCommentWords(r.reading, parts, n, TakeWord, &r.words);
+}
+
+std::vector<Word> LexerWords(const std::string &text, std::size_t piece, tokens::Dialect dialect) {
+    tokens::Lexer lexer = tokens::StartLexing(dialect, true);
+    WordsRead r;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::string part = text.substr(at, piece);
+        tokens::LexPiece(lexer, reinterpret_cast<const unsigned char *>(part.data()), part.size(), ReadWords, &r);
+    }
+    tokens::FinishLexing(lexer, ReadWords, &r);
+    return r.words;
+}
+
+// The words text of the one pass with the text of --tokens.
+std::string WordText(const std::string &text, tokens::Dialect dialect) {
+    tokens::TokenAndWordTexts pass = tokens::StartTokenAndWordTexts(dialect);
+    std::vector<unsigned char> tokensOut(tokens::TokenTextCapacity(text.size())),
+        wordsOut(tokens::WordTextCapacity(text.size()));
+    tokens::TextsOut out{tokensOut.data(), wordsOut.data()};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    out = tokens::NormalizeTokensAndWords(pass, bytes, text.size(), out);
+    const std::string words(reinterpret_cast<const char *>(wordsOut.data()),
+                            static_cast<std::size_t>(out.words - wordsOut.data()));
+    out = tokens::FinishTokensAndWords(pass, {tokensOut.data(), wordsOut.data()});
+    return words + std::string(reinterpret_cast<const char *>(wordsOut.data()),
+                               static_cast<std::size_t>(out.words - wordsOut.data()));
+}
+
+void ExpectWordsAsClangReadsThem(const Folder &folder, const std::string &text, tokens::Dialect dialect,
+                                 const std::string &what) {
+    const std::string name = std::string("input.") + NameOf(dialect);
+    folder.Write(name, text);
+    std::string clangText, error;
+    std::vector<ClangComment> comments;
+    if (!ClangTokenTextAndComments(FindClang(), folder.path() + "/" + name, dialect, clangText, comments, error)) {
+        ADD_FAILURE() << error;
+        return;
+    }
+    std::vector<Word> expected;
+    std::string lines;
+    for (const ClangComment &comment : comments)
+        for (const Word &w : ReferenceWords(comment)) {
+            expected.push_back(w);
+            lines += w.text + "\n";
+        }
+    for (const std::size_t piece : {65536, 1, 2, 3, 7, 61}) {
+        const std::vector<Word> ours = LexerWords(text, piece, dialect);
+        if (ours != expected) {
+            ADD_FAILURE() << what << " as " << NameOf(dialect) << " in pieces of " << piece << ":\n  ours:  "
+                          << testing::PrintToString(ours) << "\n  clang: " << testing::PrintToString(expected) << "\n"
+                          << Kept(text, what + "." + NameOf(dialect));
+            return;
+        }
+    }
+    EXPECT_EQ(WordText(text, dialect), lines) << what << " as " << NameOf(dialect);
+}
+
+// A case of each reading of a comment, in both dialects.
+TEST(CommentWordsAsClangReadsThem, RuleByRule) {
+    SKIP_WITHOUT_CLANG();
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "a // b c\n/// d\n//! e\n//// f\n//x",
+        "/* a */ /** b */ /*! c */ /*** d */ /*/ e */ /**/ /***/ /*!*/",
+        "/* a\n * b\n *c\n  ** d\n\t*\te\n*/ /**\n * x\n **/",
+        "// ab\\\ncd\n/* e\\ \t\nf */ /\\\n/ x\n//\\\n/ y\n/\\\n* a *\\\n/",
+        "// a\0b\n/*\0c*/ // d\re /* f\r * g\r\n * h */"s,
+        "#define A 1 /* a */ + 2 // b\n#include <a//b> // c\n#include <d/*e> /* f */\n#include <g // h\n",
+        "\"a // b\" 'c /* d' R\"(// e)\" x // y\n",
+        "a/**/b//c\nd/*e*/f /* g\n * h",
+    };
+    Folder folder;
+    int i = 0;
+    for (const std::string &text : cases)
+        for (const tokens::Dialect dialect : {tokens::Dialect::Cxx, tokens::Dialect::C})
+            ExpectWordsAsClangReadsThem(folder, text, dialect, "words-case-" + std::to_string(i++));
+}
+
+TEST_P(Generated, CommentWordsAsClangReadsThem) {
+    SKIP_WITHOUT_CLANG();
+    const GeneratedTexts p = GetParam();
+    std::mt19937 random(p.seed);
+    Folder folder;
+    const int texts = TextsPerTest();
+    for (int i = 0; i < texts && !HasFailure(); i++)
+        ExpectWordsAsClangReadsThem(folder, GenerateTokenText(random, p.dialect, 12), p.dialect,
+                                    "words-seed-" + std::to_string(p.seed) + "-text-" + std::to_string(i));
 }
 
 INSTANTIATE_TEST_SUITE_P(TokensAsClangReadsThem, Generated, testing::ValuesIn(Seeds()));

@@ -34,6 +34,87 @@ std::string SpliceBlanks(Gen &g) {
 
 std::string Splice(Gen &g) { return "\\" + SpliceBlanks(g) + LineEnd(g); }
 
+// ---- Comments ---------------------------------------------------------------
+
+// What separates a comment's words on a line: blanks, NUL among them.
+std::string CommentBlanks(Gen &g) {
+    static const char *const kBlanks[] = {" ", " ", "  ", "\t", "\v", "\f", " \t "};
+    return Chance(g, 5) ? std::string("\0", 1) : Pick(g, kBlanks);
+}
+
+// A word of a comment: letters, bytes of the markers, a backslash, UTF-8,
+// quotes; now and then a splice inside it.
+std::string CommentWord(Gen &g, bool block) {
+    static const char *const kWords[] = {"a", "word", "x1", "*", "**", "/", "!", "\xc3\xa9", "\\", "a*b", "c/d",
+                                        "'", "\"", "#", "<a>", "/*", "//", "*a", "!b", "\\u00e9", "a\\"};
+    std::string word;
+    for (std::size_t n = 1 + Below(g, 2); n > 0; n--)
+        word += Pick(g, kWords);
+    if (!block && Chance(g, 10))
+        word += "*/";  // no end of a line comment
+    if (Chance(g, 4))
+        word += std::string(20 + Below(g, 60), 'w');
+    if (Chance(g, 12) && word.size() > 1) {
+        const std::size_t at = 1 + Below(g, word.size() - 1);
+        if (static_cast<unsigned char>(word[at]) < 0x80 && static_cast<unsigned char>(word[at - 1]) < 0x80)
+            word.insert(at, Splice(g));
+    }
+    return word;
+}
+
+// A line of a comment's words, with blanks before, between and after.
+std::string CommentLine(Gen &g, bool block) {
+    std::string line = Chance(g, 50) ? CommentBlanks(g) : "";
+    for (std::size_t n = Below(g, 5); n > 0; n--)
+        line += CommentWord(g, block) + (n > 1 || Chance(g, 30) ? CommentBlanks(g) : "");
+    return line;
+}
+
+// Where a splice may stand between a marker's two bytes.
+std::string MaybeSplice(Gen &g) { return Chance(g, 8) ? Splice(g) : ""; }
+
+// A line comment: //, ///, //! or more slashes, its words, now and then
+// a splice that takes the next line in, and its line end.
+std::string LineComment(Gen &g) {
+    static const char *const kMarkers[] = {"", "", "", "/", "!", "//", "*"};
+    std::string comment = "/" + MaybeSplice(g) + "/" + MaybeSplice(g) + Pick(g, kMarkers) + CommentLine(g, false);
+    while (Chance(g, 15))
+        comment += Splice(g) + CommentLine(g, false);
+    return comment + LineEnd(g);
+}
+
+// A block comment's text with no */ in it, splices or not, which would end
+// it before its time: a blank goes between.
+std::string WithNoEnd(std::string text) {
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '*')
+            continue;
+        std::size_t next = i + 1;
+        while (next < text.size() && SpliceLength(text, next) != 0)
+            next += SpliceLength(text, next);
+        if (next < text.size() && text[next] == '/')
+            text.insert(i + 1, " ");
+    }
+    return text;
+}
+
+// A block comment: /*, /** or /*!, lines of words, each after the first
+// with blanks and maybe a * or two before its words, and its */, a splice
+// or a line's decoration before it now and then.
+std::string BlockComment(Gen &g) {
+    static const char *const kMarkers[] = {"", "", "", "*", "!", "**"};
+    static const char *const kDecorations[] = {"", "*", "* ", " * ", "  *", "**", "\t* ", " *\t"};
+    static const char *const kShortest[] = {"/**/", "/***/", "/*!*/", "/* */", "/*/ */"};
+    if (Chance(g, 10))
+        return Pick(g, kShortest);
+    std::string text = "*" + std::string(Pick(g, kMarkers)) + CommentLine(g, true);
+    for (std::size_t n = Below(g, 4); n > 0; n--)
+        text += LineEnd(g) + Pick(g, kDecorations) + CommentLine(g, true);
+    if (Chance(g, 20))
+        text += LineEnd(g) + Pick(g, kDecorations);
+    return "/" + MaybeSplice(g) + WithNoEnd(text) + "*" + MaybeSplice(g) + "/";
+}
+
 std::string Separator(Gen &g) {
     switch (Below(g, 16)) {
     case 0:
@@ -46,9 +127,9 @@ std::string Separator(Gen &g) {
     case 7: return std::string("\0", 1);
     case 8:
     case 9: return LineEnd(g);
-    case 10: return "/* c */";
-    case 11: return "/* a" + LineEnd(g) + " * b **/";
-    case 12: return "// c" + LineEnd(g);
+    case 10:
+    case 11: return BlockComment(g);
+    case 12: return LineComment(g);
     case 13: return "// c \\" + SpliceBlanks(g) + LineEnd(g) + "d" + LineEnd(g);
     case 14: return Splice(g) + " ";
     default: return "/**/";
@@ -194,6 +275,8 @@ std::string Directive(Gen &g) {
         "include <unterminated", "include <a\\\nb.h>", "if A", "", "pragma once", "define S \"a\" \"b\"",
         "define E 1 \\\n + 2", "error it's", "define K(a, b) a ## b", "include<x.h>", "include /* c */ <y.h>",
         "define T \"a\" \"b", "include <<x.h>", "define U(x) #x", "import <z> x", "define", "define V\\\n  (v)",
+        "define W 1 // w", "if X /* x\n * y */ + 1", "include <a//b> // c", "include <a/*b> c */ d",
+        "include <a/**/b> /* e */", "define M(x) /**/ x //! m",
     };
     return LineEnd(g) + Pick(g, kHashes) + Pick(g, kRests) + LineEnd(g);
 }

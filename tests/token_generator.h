@@ -7,9 +7,12 @@
 // directives and #import; digraphs and <::; identifiers with UTF-8 and
 // universal character names; and between tokens, and inside them, blanks,
 // NUL, comments, line ends of LF, CR and CRLF, and splices of 0 to 20
-// blanks. The bytes beyond ASCII are letters that may begin or continue an
-// identifier as clang reads them: the texts are ones where a compiler and
-// the lexer must agree.
+// blanks. Comments come with every marker (//, ///, //!, /*, /**, /*!,
+// /**/), words of every kind of byte, lines decorated with *, and splices
+// between their markers' bytes and inside their words. The bytes beyond
+// ASCII are letters that may begin or continue an identifier as clang
+// reads them: the texts are ones where a compiler and the lexer must
+// agree.
 #ifndef KIT_TESTS_TOKEN_GENERATOR_H
 #define KIT_TESTS_TOKEN_GENERATOR_H
 

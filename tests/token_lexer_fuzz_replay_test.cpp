@@ -17,8 +17,8 @@ TEST(TokenLexerFuzzReplay, SeedCorpus) {
 }
 
 TEST(TokenLexerFuzzReplay, RandomTexts) {
-    const std::string pieces[] = {"/*", "*/", "//", "\\\n", "\\ \n", "\\\r\n", "\"", "'", "u8\"", "L", "R\"x(",
-                                  ")x\"", "\\x1", "\\12", "_s", "s", "#", "define", "F(", "include", "<", ">",
+    const std::string pieces[] = {"/*", "*/", "//", "*", "/", "!", "\\\n", "\\ \n", "\\\r\n", "\"", "'", "u8\"", "L",
+                                  "R\"x(", ")x\"", "\\x1", "\\12", "_s", "s", "#", "define", "F(", "include", "<", ">",
                                   "%:", "::", ">>", ".", "1'0", "e+", "\n", " ", "a", "\xc3\xa9", "@",
                                   std::string(1, '\0')};
     ReplayPieces(LLVMFuzzerTestOneInput, {std::begin(pieces), std::end(pieces)}, 35, 40, true);

@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kPartsPerBatch = 256;
 
 struct BatchSink {
+    static constexpr bool kTakesComments = true;
     PartSink sink;
     void *context;
     TokenPart *parts;  // room for kPartsPerBatch
@@ -29,9 +30,10 @@ struct BatchSink {
 
 } // namespace
 
-Lexer StartLexing(Dialect dialect) {
+Lexer StartLexing(Dialect dialect, bool keepComments) {
     Lexer lexer;
     lexer.dialect = dialect;
+    lexer.keepComments = keepComments;
     return lexer;
 }
 

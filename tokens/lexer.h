@@ -15,7 +15,10 @@
 //    first (a++b is a ++ b), digraphs as they are spelled and <:: as C++
 //    reads it; a byte that begins no token is one of its own;
 //  - an unterminated string or character literal ends where its line
-//    ends; an unterminated comment or raw string runs to the end.
+//    ends; an unterminated comment or raw string runs to the end;
+//  - comments go out as parts of their own only where the lexer was
+//    started keeping them: else none, and the token parts are the same
+//    either way.
 //
 // Each rule is written once, in the function that takes its token; what
 // a piece leaves undecided (a token whose next byte is in the next piece,
@@ -72,6 +75,7 @@ constexpr std::size_t kLongestDelimiter = 16;
 
 struct Lexer {
     Dialect dialect = Dialect::Cxx;
+    bool keepComments = false;  // comments go out as parts (token_part.h)
     LexMode mode = LexMode::Between;
     Place place = kLineStart;  // what precedes the next token
     DirectiveStep directive = DirectiveStep::None;
@@ -103,13 +107,14 @@ struct Lexer {
     std::uint64_t offset = 0;  // of the next piece's first byte in the text
 };
 
-Lexer StartLexing(Dialect dialect);
+Lexer StartLexing(Dialect dialect, bool keepComments = false);
 
 // Lexes the next n bytes of the text, handing their parts to `sink`.
 void LexPiece(Lexer &lexer, const unsigned char *in, std::size_t n, PartSink sink, void *context);
 
 // Ends the text: hands out the parts that it was holding back. The lexer
-// then starts a new text, in the same dialect.
+// then starts a new text, in the same dialect, keeping comments or not as
+// before.
 void FinishLexing(Lexer &lexer, PartSink sink, void *context);
 
 } // namespace tokens

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The token lexer's steps (lexer.h), over any sink of parts: lexer.cpp
-// hands its parts out a batch at a time, and token_text.cpp renders them
-// where they are made. Only those two include this.
+// hands its parts out a batch at a time, and token_text.cpp and
+// token_and_word_texts.cpp render them where they are made. Only those
+// three include this.
 #ifndef TOKENS_LEXER_STEPS_H
 #define TOKENS_LEXER_STEPS_H
 
@@ -51,12 +52,19 @@ inline SpliceAt SpliceOf(const Window &w, const unsigned char *at, SpliceContext
     return SpliceAtBackslash(at, w.end, w.final, context);
 }
 
+// The offset of a byte carried or held from the last piece: a carried
+// byte's own, or the held backslash's and those of the blanks that follow
+// it in the text.
+TOKENS_COLD inline std::uint64_t OffsetBeforeMapped(const Window &w, const unsigned char *at) {
+    if (at < w.carriedEnd)
+        return w.carriedOffsets[at - w.begin];
+    return w.heldOffset + static_cast<std::uint64_t>(at - w.carriedEnd);
+}
+
 TOKENS_HOT std::uint64_t OffsetAt(const Window &w, const unsigned char *at) {
     if (at >= w.mapped)
         return w.mappedOffset + static_cast<std::uint64_t>(at - w.mapped);
-    if (at < w.carriedEnd)
-        return w.carriedOffsets[at - w.begin];
-    return w.heldOffset;
+    return OffsetBeforeMapped(w, at);
 }
 
 // One char of the text, splices taken out.
@@ -92,13 +100,19 @@ TOKENS_HOT Char Peek(const Window &w, const unsigned char *at, SpliceContext con
 
 // Where the parts go: anything with Put(part), which takes a part, and
 // Flush(), after which no part that it took may point at the bytes of the
-// window it came from. BatchSink hands them out a batch at a time;
+// window it came from, and kTakesComments, which says whether comment
+// parts are of any use to it. BatchSink hands them out a batch at a time;
 // another, inlined where each part is made, may take them one by one.
 template <class Sink> struct Run {
+    static constexpr bool kTakesComments = Sink::kTakesComments;
     Lexer &lx;
     Sink &sink;
     Window w{};
 };
+
+// Whether comments go out as parts. A sink that takes none (the text of
+// --tokens) has the lexer of old, compiled without them.
+template <class R> TOKENS_HOT bool KeepsComments(const R &r) { return R::kTakesComments && r.lx.keepComments; }
 
 // What lexing one token, or a run of what separates tokens, gives.
 struct Step {
@@ -766,9 +780,65 @@ template <class R> Step ContinueHeaderName(R &r, const unsigned char *p) {
 
 // ---- Comments -----------------------------------------------------------
 
+// Where a comment part that starts at `from` must end, before `to`: at a
+// splice, which belongs to no part, or where the bytes carried and held
+// from the last piece stop following one another in the text (a splice
+// was taken out of them, or the piece's own bytes begin), so that each
+// part's bytes are the text's from its offset on.
+struct CommentCut {
+    const unsigned char *end;   // of the part's bytes
+    const unsigned char *next;  // where the next part's bytes begin
+};
+
+inline CommentCut CutCommentAt(const Window &w, const unsigned char *from, const unsigned char *to) {
+    if (from < w.mapped) {
+        const unsigned char *const last = std::min(to, w.mapped);
+        const unsigned char *q = from + 1;
+        while (q < last && OffsetAt(w, q) == OffsetAt(w, q - 1) + 1)
+            q++;
+        return {q, q};
+    }
+    for (const unsigned char *search = from;;) {
+        const auto *backslash =
+            static_cast<const unsigned char *>(std::memchr(search, '\\', static_cast<std::size_t>(to - search)));
+        if (backslash == nullptr)
+            return {to, to};
+        const SpliceAt splice = SpliceOf(w, backslash, SpliceContext::Code);
+        if (splice.verdict == SpliceAt::Splice)
+            return {backslash, backslash + splice.length};
+        search = backslash + 1;
+    }
+}
+
+// Puts a comment's bytes from `from` to `to` as parts of `segment`, each
+// with its own offset; kBegins goes on the first, kEnds on the last, which
+// is then put even if empty.
+template <class R>
+TOKENS_COLD void PutCommentBytes(R &r, Segment segment, const unsigned char *from, const unsigned char *to,
+                                 PartFlags flags) {
+    TokenPart part = NewPart(TokenKind::Comment, segment, flags & kBegins);
+    for (;;) {
+        const CommentCut cut = from < to ? CutCommentAt(r.w, from, to) : CommentCut{to, to};
+        const bool last = cut.next == to;
+        if (cut.end != from || (last && (flags & kEnds) != 0)) {
+            part.bytes = from;
+            part.length = static_cast<std::uint32_t>(cut.end - from);
+            part.offset = OffsetAt(r.w, from);
+            if (last)
+                part.flags |= flags & kEnds;
+            r.sink.Put(part);
+            part.flags &= static_cast<PartFlags>(~kBegins);
+        }
+        if (last)
+            return;
+        from = cut.next;
+    }
+}
+
 // A line comment's bytes, from `p` to its line end, which is the next
 // token's business; a splice takes the next line in.
 template <class R> Step ContinueLineComment(R &r, const unsigned char *p) {
+    const unsigned char *const from = p;
     for (;;) {
         p = SpanToStop(p, r.w.end, LineCommentStop);
         const Char ch = Peek(r.w, p);
@@ -776,9 +846,14 @@ template <class R> Step ContinueLineComment(R &r, const unsigned char *p) {
             p = ch.at;
             continue;
         }
-        if (ch.c == kMore)
+        if (ch.c == kMore) {
+            if (KeepsComments(r) && p != from)
+                PutCommentBytes(r, Segment::Body, from, p, 0);
             return {p, true};
+        }
         if (ch.c == kEndOfText || Is(ch.c, LineEnd)) {
+            if (KeepsComments(r))
+                PutCommentBytes(r, Segment::Body, from, p, kEnds);
             r.lx.mode = LexMode::Between;
             return {p, false};
         }
@@ -786,19 +861,53 @@ template <class R> Step ContinueLineComment(R &r, const unsigned char *p) {
     }
 }
 
+// Where the bytes of a block comment from `from` to the window's end stop
+// being decided: at a backslash that only blanks and line ends follow,
+// whose splice, if it is one, the next piece may end, and which is then
+// taken again with it; else the window's end.
+inline const unsigned char *UndecidedTail(const Window &w, const unsigned char *from) {
+    const unsigned char *q = w.end;
+    while (q > from && Is(q[-1], SpliceBlank | LineEnd))
+        q--;
+    if (q > from && q[-1] == '\\' && SpliceOf(w, q - 1, SpliceContext::Code).verdict == SpliceAt::Undecided)
+        return q - 1;
+    return w.end;
+}
+
+// The rest of the window in a block comment with no */ in it. Only where
+// its bytes go out must a splice at the window's end be decided first.
+template <class R> TOKENS_COLD Step PutBlockCommentRest(R &r, const unsigned char *from) {
+    const unsigned char *const end = r.w.final ? r.w.end : UndecidedTail(r.w, from);
+    if (end != from || r.w.final)
+        PutCommentBytes(r, Segment::Body, from, end, r.w.final ? kEnds : 0);
+    if (r.w.final)
+        r.lx.mode = LexMode::Between;
+    return {end, !r.w.final};
+}
+
 // A block comment's bytes, from `p` past its /*, to a * that a / follows.
 template <class R> Step ContinueBlockComment(R &r, const unsigned char *p) {
+    const unsigned char *const from = p;
     for (;;) {
         const auto *star = static_cast<const unsigned char *>(std::memchr(p, '*', static_cast<std::size_t>(r.w.end - p)));
         if (star == nullptr) {
+            if (KeepsComments(r))
+                return PutBlockCommentRest(r, from);
             if (r.w.final)
                 r.lx.mode = LexMode::Between;
             return {r.w.end, !r.w.final};
         }
         const Char after = Peek(r.w, star + 1);
-        if (after.c == kMore)
+        if (after.c == kMore) {
+            if (KeepsComments(r) && star != from)
+                PutCommentBytes(r, Segment::Body, from, star, 0);
             return {star, true};
+        }
         if (after.c == '/') {
+            if (KeepsComments(r)) {
+                PutCommentBytes(r, Segment::Body, from, star, 0);
+                PutCommentBytes(r, Segment::Closing, star, after.next, kEnds);
+            }
             r.lx.mode = LexMode::Between;
             return {after.next, false};
         }
@@ -981,6 +1090,8 @@ template <class R> TOKENS_HOT Step LexBetween(R &r, const unsigned char *p) {
         if (next.c == '/' || next.c == '*') {
             lx.place |= kBlankBefore;
             lx.mode = next.c == '/' ? LexMode::LineComment : LexMode::BlockComment;
+            if (KeepsComments(r))
+                PutCommentBytes(r, Segment::Opening, p, next.next, kBegins);
             return {next.next, false};
         }
         return TakePunctuator(r, p);
@@ -1255,7 +1366,7 @@ template <class Sink> void FinishLexingInto(Lexer &lexer, Sink &sink) {
         LexWindow(r, nothing);
     }
     sink.Flush();
-    lexer = StartLexing(lexer.dialect);
+    lexer = StartLexing(lexer.dialect, lexer.keepComments);
 }
 
 } // namespace steps

@@ -14,6 +14,8 @@
 //  - a preprocessing directive is one line: its tokens, a blank between
 //    two, ended where its line ends; the parenthesis that makes a macro
 //    function-like follows the macro's name with no blank, as it must.
+// Comment parts, where the lexer keeps them, are no tokens: the renderer
+// passes over them, and writes the same text as without them.
 #ifndef TOKENS_RENDERER_H
 #define TOKENS_RENDERER_H
 

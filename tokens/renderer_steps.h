@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The renderer's steps (renderer.h), a part at a time, inlined where the
-// parts are rendered: renderer.cpp, a batch at a time, and token_text.cpp,
-// each part where the lexer makes it.
+// parts are rendered: renderer.cpp, a batch at a time, and token_text.cpp
+// and token_and_word_texts.cpp, each part where the lexer makes it.
 #ifndef TOKENS_RENDERER_STEPS_H
 #define TOKENS_RENDERER_STEPS_H
 
@@ -189,6 +189,10 @@ inline unsigned char *EndToken(Renderer &rd, unsigned char *out) {
 // Writes the text of one part at `out`; returns its end.
 inline __attribute__((always_inline)) unsigned char *RenderPart(Renderer &rd, const TokenPart &part,
                                                                 unsigned char *out) {
+    // A comment is no token: the next token's place says what it separated.
+    // Most parts are made where this is inlined, of a kind known there.
+    if (part.kind == TokenKind::Comment)
+        return out;
     if ((part.flags & kBegins) != 0)
         out = BeginToken(rd, part, out);
     out = WriteBytes(rd, part, out);

@@ -6,6 +6,13 @@
 // between its prefix and opening quote, its body, its closing quote and
 // its suffix. Its first part says what precedes it; its last part may be
 // empty, where only a later byte said that the token had ended.
+//
+// A lexer started keeping comments (lexer.h) hands out each one too, in
+// its place among the tokens, as parts of the kind Comment: its opening
+// marker, its body and its closing marker, cut as a token is. Comment
+// parts say nothing of the tokens around them, and every one of them
+// carries its own offset, so that a byte's place is known wherever a part
+// was cut.
 #ifndef TOKENS_TOKEN_PART_H
 #define TOKENS_TOKEN_PART_H
 
@@ -23,13 +30,15 @@ enum class TokenKind : std::uint8_t {
     HeaderName,     // <...> after #include, #include_next or #import, to > or its line end
     Punctuator,
     Other,          // a byte that begins no token: a stray backslash, @, `, a control byte
+    Comment,        // a comment, where the lexer keeps them: no token, but a blank between two
 };
 
 enum class Segment : std::uint8_t {
     Spelling,  // the bytes of any token but a string literal
-    Opening,   // a string literal's prefix and opening quote
-    Body,      // its bytes between the quotes
-    Closing,   // its closing quote
+    Opening,   // a string literal's prefix and opening quote; a comment's // or /*
+    Body,      // its bytes between the quotes; a comment's between its markers, the last part of a
+               // line comment, and of a block comment that the text ends in, maybe empty
+    Closing,   // its closing quote; a block comment's */
     Suffix,    // its suffix: the last part of every string literal, maybe empty
 };
 
@@ -69,7 +78,9 @@ struct TokenPart {
     DirectiveName directive = DirectiveName::None;  // on the first part of a directive's name
     Prefix prefix = Prefix::None;                   // on a string literal's first part
     OpenEscape escape = OpenEscape::None;           // on a string literal's closing quote
-    std::uint64_t offset = 0;                       // of the token's first byte in the text
+    // Of the token's first byte in the text; on every comment part, of
+    // the part's own first byte (on an empty one, of the byte that follows).
+    std::uint64_t offset = 0;
 };
 
 // Receives the parts of a piece of the text, a batch at a time; the bytes

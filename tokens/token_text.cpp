@@ -11,6 +11,7 @@ namespace {
 // and read again. Its renderer is its own while the lexer runs, which the
 // bytes written cannot be taken to change.
 struct RenderingSink {
+    static constexpr bool kTakesComments = false;
     Renderer renderer;
     unsigned char *out;
 
