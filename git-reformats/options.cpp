@@ -262,11 +262,14 @@ void PrintUsageLines() {
 
 void PrintOptionList() {
     std::fputs(
-        "      --allow=EDITS     count these edits of formatters as reformats too,\n"
-        "                          a comma-separated list of: includes (the same\n"
-        "                          #include lines, reordered), usings (the same for\n"
-        "                          using-declarations), braces ({, } and ; added or\n"
-        "                          taken out)\n"
+        "      --allow=EDITS     count these edits as reformats too, a comma-separated\n"
+        "                          list of: includes (#include lines reordered within\n"
+        "                          a block), usings (the same for using-declarations),\n"
+        "                          braces (around the single statement of an if,\n"
+        "                          else, for, while or do, and semicolons that do\n"
+        "                          nothing), namespace-comments (the comments after\n"
+        "                          the brace that closes a namespace), comments (any\n"
+        "                          change of a comment's words)\n"
         "      --check=FILE      check the commits listed in FILE (such as\n"
         "                          .git-blame-ignore-revs; - for standard input):\n"
         "                          print those that are no reformat, and why\n"
@@ -358,8 +361,13 @@ Edits ParseAllowed(const std::string &list) {
             edits |= kUsings;
         else if (word == "braces")
             edits |= kBraces;
+        else if (word == "namespace-comments")
+            edits |= kNamespaceComments;
+        else if (word == "comments")
+            edits |= kComments;
         else
-            UsageError("invalid edit for --allow: '" + word + "' (includes, usings or braces)");
+            UsageError("invalid edit for --allow: '" + word +
+                       "' (includes, usings, braces, namespace-comments or comments)");
         if (comma == std::string::npos)
             return edits;
         from = comma + 1;

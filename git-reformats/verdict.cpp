@@ -2,9 +2,11 @@
 #include "verdict.h"
 
 #include "file_kinds.h"
+#include "formatter_edits.h"
+
 #include "codeprint/md5.h"
-#include "token_lines.h"
-#include "tokens/token_text.h"
+#include "tokens/token_and_word_texts.h"
+#include "tokens/units.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,23 +15,31 @@ namespace reformats {
 namespace {
 
 struct Side {
-    unsigned char digest[16] = {};
+    unsigned char tokens[16] = {};  // the digests of its --tokens text and of its comments' words
+    unsigned char words[16] = {};
     bool kept = false;  // its bytes are in the buffer given
 };
 
 struct SideReading {
-    tokens::TokenText text;
-    codeprint::MD5_CTX md5;
-    unsigned char *rendered;
+    tokens::TokenAndWordTexts texts;
+    codeprint::MD5_CTX tokens, words;
+    Reading &reading;
     std::string *bytes;  // where its bytes are kept, or null
 };
+
+void Digest(SideReading &s, tokens::TextsOut end) {
+    codeprint::MD5Update(&s.tokens, s.reading.rendered.data(),
+                         static_cast<std::uint32_t>(end.tokens - s.reading.rendered.data()));
+    codeprint::MD5Update(&s.words, s.reading.words.data(), static_cast<std::uint32_t>(end.words - s.reading.words.data()));
+}
+
+tokens::TextsOut Buffers(Reading &r) { return {r.rendered.data(), r.words.data()}; }
 
 void TakePiece(void *context, const unsigned char *bytes, std::size_t n) {
     SideReading &s = *static_cast<SideReading *>(context);
     if (s.bytes)
         s.bytes->append(reinterpret_cast<const char *>(bytes), n);
-    const unsigned char *end = tokens::NormalizeTokens(s.text, bytes, n, s.rendered);
-    codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
+    Digest(s, tokens::NormalizeTokensAndWords(s.texts, bytes, n, Buffers(s.reading)));
 }
 
 // Opens a file's object, which must be a blob.
@@ -43,8 +53,8 @@ git::ObjectHeader OpenBlob(Reading &r, const std::string &id) {
     return header;
 }
 
-// Reads one side of a file: its token fingerprint and, where `keep` and
-// it is small enough, its bytes.
+// Reads one side of a file: the digests of its tokens and of its
+// comments' words and, where `keep` and it is small enough, its bytes.
 Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool keep, std::string &bytes) {
     const git::ObjectHeader header = OpenBlob(r, id);
     Side side;
@@ -52,14 +62,18 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
     bytes.clear();
     if (side.kept)
         bytes.reserve(static_cast<std::size_t>(header.size));
-    if (r.rendered.size() < tokens::TokenTextCapacity(sizeof r.objects.buffer))
-        r.rendered.resize(tokens::TokenTextCapacity(sizeof r.objects.buffer));
-    SideReading s{tokens::StartTokenText(dialect), {}, r.rendered.data(), side.kept ? &bytes : nullptr};
-    codeprint::MD5Init(&s.md5);
+    const std::size_t piece = sizeof r.objects.buffer;
+    if (r.rendered.size() < tokens::TokenTextCapacity(piece))
+        r.rendered.resize(tokens::TokenTextCapacity(piece));
+    if (r.words.size() < tokens::WordTextCapacity(piece))
+        r.words.resize(tokens::WordTextCapacity(piece));
+    SideReading s{tokens::StartTokenAndWordTexts(dialect), {}, {}, r, side.kept ? &bytes : nullptr};
+    codeprint::MD5Init(&s.tokens);
+    codeprint::MD5Init(&s.words);
     git::ReadObject(r.objects, header.size, TakePiece, &s);
-    const unsigned char *end = tokens::FinishTokens(s.text, s.rendered);
-    codeprint::MD5Update(&s.md5, s.rendered, static_cast<std::uint32_t>(end - s.rendered));
-    codeprint::MD5Final(side.digest, &s.md5);
+    Digest(s, tokens::FinishTokensAndWords(s.texts, Buffers(r)));
+    codeprint::MD5Final(side.tokens, &s.tokens);
+    codeprint::MD5Final(side.words, &s.words);
     return side;
 }
 
@@ -191,46 +205,61 @@ ByName JudgeByName(CommitReading &c, const git::Change &change, std::string &sai
     return ByName::Probe;
 }
 
-std::string LinesSaid(const TokenChange &change) {
-    return "code changed, first at line " + std::to_string(change.lineBefore) + " (line " +
-           std::to_string(change.lineAfter) + " after)";
+std::string LinesSaid(const char *what, std::uint32_t before, std::uint32_t after) {
+    return std::string(what) + ", first at line " + std::to_string(before) + " (line " + std::to_string(after) +
+           " after)";
+}
+
+// What stops a file whose sides the comparison read: the formatters'
+// edits that are not allowed, then the code and the comments changed.
+std::string StopsSaying(const Comparison &c, Edits allowed) {
+    std::string said = DescribeEdits(c.made & ~allowed);
+    const auto add = [&](const std::string &more) { said += (said.empty() ? "" : ", ") + more; };
+    if (c.codeChanged)
+        add(LinesSaid("code changed", c.codeBefore, c.codeAfter));
+    if (c.commentsChanged)
+        add(LinesSaid("comments changed", c.commentsBefore, c.commentsAfter));
+    return said;
 }
 
 // Judges a C or C++ file whose bytes changed; returns whether it stops the
 // commit from being a reformat, with a note where there is one to give.
+// The digests decide the most; the sides are compared unit by unit only
+// where an edit that may be allowed, or what --explain says, needs it.
 bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v) {
     const Judging &j = c.judging;
     Reading &r = c.reading;
-    const bool keep = j.everyFile || j.allowed != 0;
+    const bool commentsAllowed = (j.allowed & kComments) != 0;
+    const bool keep = j.everyFile || (j.allowed & kFormatterEdits) != 0;
     const tokens::Dialect dialectBefore = DialectFor(c, change.oldPath), dialectAfter = DialectFor(c, change.newPath);
     const Side before = ReadSide(r, change.oldId, dialectBefore, keep, r.bytes[0]);
     const Side after = ReadSide(r, change.newId, dialectAfter, keep, r.bytes[1]);
-    if (std::memcmp(before.digest, after.digest, sizeof before.digest) == 0) {
+    const bool tokensKept = std::memcmp(before.tokens, after.tokens, sizeof before.tokens) == 0;
+    const bool wordsKept = std::memcmp(before.words, after.words, sizeof before.words) == 0;
+    if (tokensKept && (wordsKept || (commentsAllowed && !j.everyFile))) {
         v.tokensKept++;
         return false;
     }
     if (!keep)
         return true;
     if (!before.kept || !after.kept) {
-        v.notes.push_back({PathOf(change), "code changed (too large to say where)", true});
+        v.notes.push_back({PathOf(change), std::string(tokensKept ? "comments" : "code") +
+                                               " changed (too large to say where)", true});
         return true;
     }
-    TokenLines a, b;
-    ReadTokenLines(r.bytes[0], dialectBefore, a);
-    ReadTokenLines(r.bytes[1], dialectAfter, b);
-    const bool allowed = j.allowed != 0 && SameBut(a, b, j.allowed);
-    if (allowed && !j.everyFile) {
+    tokens::Units a, b;
+    tokens::ReadUnits(r.bytes[0], dialectBefore, !commentsAllowed, a);
+    tokens::ReadUnits(r.bytes[1], dialectAfter, !commentsAllowed, b);
+    const Comparison compared = CompareSides(a, b, !commentsAllowed);
+    const bool stops = (compared.made & ~j.allowed) != 0 || compared.codeChanged || compared.commentsChanged;
+    if (!stops) {
         v.tokensKept++;
+        const Edits made = compared.made | (commentsAllowed && !wordsKept ? kComments : 0);
+        if (made != 0 && j.everyFile)
+            v.notes.push_back({PathOf(change), DescribeEdits(made) + " (allowed)", false});
         return false;
     }
-    const TokenChange tc = CompareTokens(a, b);
-    const std::string said = tc.formatterEdits ? DescribeEdits(tc.edits) : LinesSaid(tc);
-    if (allowed) {
-        v.tokensKept++;
-        v.notes.push_back({PathOf(change), said + " (allowed)", false});
-        return false;
-    }
-    v.notes.push_back({PathOf(change), said, true});
+    v.notes.push_back({PathOf(change), StopsSaying(compared, j.allowed), true});
     return true;
 }
 

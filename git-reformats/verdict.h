@@ -17,8 +17,8 @@
 #ifndef REFORMATS_VERDICT_H
 #define REFORMATS_VERDICT_H
 
+#include "formatter_edits.h"
 #include "project_language.h"
-#include "token_changes.h"
 
 #include "git/attributes.h"
 #include "git/commit_record.h"
@@ -61,6 +61,7 @@ struct Reading {
     git::AttributeReader attributes = git::NewAttributeReader("diff");
     ProjectLanguage language;
     std::vector<unsigned char> rendered;  // --tokens text of a piece
+    std::vector<unsigned char> words;     // and the words of its comments
     std::string bytes[2];                 // the two sides, where kept
 };
 

@@ -505,6 +505,66 @@ TEST(GitReformats, ReadsEveryCAndCxxFile) {
                        "\tREADME: not C or C++, nor a formatter's settings\n");
 }
 
+// A reformat keeps the words of every comment: re-wrapped, re-marked or
+// re-indented they are the same words; a word changed is not, nor a
+// namespace comment added, unless --allow says so. And --explain points at
+// the first edit that stops the commit, past the edits that are allowed.
+TEST(GitReformats, JudgesTheWordsOfComments) {
+    const Folder folder;
+    Repository r{folder.path() + "/comments"};
+    Init(r);
+    Put(r, "a.cc", "// Licensed under the GPL, version two or later.\n"
+                   "#include <b.h>\n#include <a.h>\n"
+                   "namespace n {\n/* The answer. */ int f(){return 42;}//x\n}\n");
+    Commit(r, "Start");
+    Put(r, "a.cc", "// Licensed under the GPL,\n// version two or later.\n"
+                   "#include <b.h>\n#include <a.h>\n"
+                   "namespace n {\n// The answer.\nint f() { return 42; } // x\n}\n");
+    const std::string reflow = Commit(r, "Re-wrap the comments");
+    Put(r, "a.cc", "// Licensed under MIT.\n"
+                   "#include <b.h>\n#include <a.h>\n"
+                   "namespace n {\n// The answer.\nint f() { return 42; } // x\n}\n");
+    const std::string licence = Commit(r, "Change the licence");
+    Put(r, "a.cc", "// Licensed under MIT.\n"
+                   "#include <b.h>\n#include <a.h>\n"
+                   "namespace n {\n// The answer.\nint f() { return 42; } // x\n} // namespace n\n");
+    const std::string closing = Commit(r, "Comment the namespace's end");
+    Put(r, "a.cc", "// Licensed under MIT.\n"
+                   "#include <a.h>\n#include <b.h>\n"
+                   "namespace n {\n// The answer.\nint f() { return 43; } // x\n} // namespace n\n");
+    const std::string edit = Commit(r, "Sort the includes, and an edit");
+    struct Case {
+        std::vector<std::string> args;
+        std::string commit, said;
+    };
+    const std::vector<Case> cases = {
+        {{}, reflow, " reformat # Re-wrap the comments\n\t1 C or C++ file: tokens kept\n"},
+        {{}, licence, " not a reformat # Change the licence\n\ta.cc: comments changed, first at line 1 (line 1 after)\n"},
+        {{"--allow=comments"}, licence,
+         " reformat # Change the licence\n\t1 C or C++ file: tokens kept\n\ta.cc: comments changed (allowed)\n"},
+        {{}, closing, " not a reformat # Comment the namespace's end\n\ta.cc: namespace comments\n"},
+        {{"--allow=namespace-comments"}, closing,
+         " reformat # Comment the namespace's end\n\t1 C or C++ file: tokens kept\n"
+         "\ta.cc: namespace comments (allowed)\n"},
+        {{}, edit, " not a reformat # Sort the includes, and an edit\n"
+                   "\ta.cc: includes reordered, code changed, first at line 6 (line 6 after)\n"},
+        {{"--allow=includes"}, edit, " not a reformat # Sort the includes, and an edit\n"
+                                     "\ta.cc: code changed, first at line 6 (line 6 after)\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--explain");
+        args.push_back(c.commit + "^!");
+        const Outcome o = Reformats(r.path, args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, c.commit + c.said) << c.said;
+    }
+    EXPECT_EQ(Reformats(r.path, {}).out, reflow + " # Re-wrap the comments\n");
+    const Outcome checked = Reformats(r.path, {"--check=-"}, licence + "\n");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "standard input:1: " + licence + ": a.cc: comments changed, first at line 1 (line 1 after)\n");
+}
+
 // What no blame would miss: a pure rename is no reformat; a file of
 // another name turned binary is passed over; a C file is read by its
 // tokens whatever its bytes, a NUL among them (a blank); names that hold
@@ -621,7 +681,7 @@ TEST(GitReformats, UsageErrors) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"--allow=spaces"}, "invalid edit for --allow: 'spaces' (includes, usings or braces)"},
+        {{"--allow=spaces"}, "invalid edit for --allow: 'spaces' (includes, usings, braces, namespace-comments or comments)"},
         {{"-x", "rust"}, "invalid language: 'rust' (c or c++)"},
         {{"-j0"}, "invalid number of jobs: '0' (1 to 256)"},
         {{"--check=list", "HEAD"}, "--check takes no revisions, walking options or paths: the list names the commits"},

@@ -73,7 +73,15 @@ inline bool Extends(OpenEscape open, unsigned char first) {
     return (open == OpenEscape::Hex && Is(first, HexDigit)) || (open == OpenEscape::Octal && Is(first, OctalDigit));
 }
 
-inline unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned char *out) {
+// What a renderer that marks where each unit of its text starts (units.h)
+// is told: Unit(out, glued) where a unit's first byte is to be written,
+// glued to the one before with no blank. The renderer of --tokens marks
+// nothing, and its steps compile to what they were without marks.
+struct NoMarks {
+    void Unit(const unsigned char *, bool) {}
+};
+
+template <class Marks> inline unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned char *out, Marks &marks) {
     if ((part.place & kLineStart) != 0 && rd.inDirective)
         out = EndDirective(rd, out);
     rd.kind = part.kind;
@@ -91,6 +99,7 @@ inline unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned c
     if (!glued)
         out = Separate(rd, out);
     rd.separatorDue = false;
+    marks.Unit(out, glued);
     if ((part.place & kDirectiveStart) != 0) {
         rd.inDirective = true;
         rd.defining = false;
@@ -104,6 +113,7 @@ inline unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned c
         *out++ = '>';
         CountToken(rd, false);
         out = Separate(rd, out);
+        marks.Unit(out, false);
         *out++ = '>';
     }
     return out;
@@ -186,19 +196,28 @@ inline unsigned char *EndToken(Renderer &rd, unsigned char *out) {
 }
 
 
-// Writes the text of one part at `out`; returns its end.
-inline __attribute__((always_inline)) unsigned char *RenderPart(Renderer &rd, const TokenPart &part,
-                                                                unsigned char *out) {
+// Writes the text of one part at `out`, telling `marks` where units start;
+// returns its end.
+template <class Marks>
+inline __attribute__((always_inline)) unsigned char *RenderPart(Renderer &rd, const TokenPart &part, unsigned char *out,
+                                                                Marks &marks) {
     // A comment is no token: the next token's place says what it separated.
     // Most parts are made where this is inlined, of a kind known there.
     if (part.kind == TokenKind::Comment)
         return out;
     if ((part.flags & kBegins) != 0)
-        out = BeginToken(rd, part, out);
+        out = BeginToken(rd, part, out, marks);
     out = WriteBytes(rd, part, out);
     if ((part.flags & kEnds) != 0)
         out = EndToken(rd, out);
     return out;
+}
+
+// Writes the text of one part at `out`; returns its end.
+inline __attribute__((always_inline)) unsigned char *RenderPart(Renderer &rd, const TokenPart &part,
+                                                                unsigned char *out) {
+    NoMarks none;
+    return RenderPart(rd, part, out, none);
 }
 
 } // namespace rendering

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// What git-reformats says changed between two sides of a file: the edits
+// that formatters make, each as they make it, and the made-up edits that
+// move code across a condition, a brace or a dependency, which are code
+// changed. Each case states its sides and what must be said of them.
+#include "formatter_edits.h"
+
+#include "tokens/units.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using reformats::Comparison;
+using reformats::Edits;
+
+Comparison Compare(const std::string &before, const std::string &after,
+                   tokens::Dialect dialect = tokens::Dialect::Cxx) {
+    tokens::Units a, b;
+    tokens::ReadUnits(before, dialect, true, a);
+    tokens::ReadUnits(after, dialect, true, b);
+    return reformats::CompareSides(a, b, true);
+}
+
+enum class Code { Kept, Changed };
+enum class Comments { Kept, Changed };
+
+struct Case {
+    std::string name, before, after;
+    Edits made;
+    Code code;
+    Comments comments = Comments::Kept;
+};
+
+const std::vector<Case> kCases = {
+    // Includes, within a block only.
+    {"includes swapped", "#include <b.h>\n#include <a.h>\nint x;\n", "#include <a.h>\n#include <b.h>\nint x;\n",
+     reformats::kIncludes, Code::Kept},
+    {"includes regrouped across a blank line", "#include <c.h>\n\n#include \"a.h\"\n#include <b.h>\n",
+     "#include \"a.h\"\n\n#include <b.h>\n#include <c.h>\n", reformats::kIncludes, Code::Kept},
+    {"includes with their comments", "#include <b.h> // for b\n#include <a.h> /* for a */\n",
+     "#include <a.h> /* for a */\n#include <b.h> // for b\n", reformats::kIncludes, Code::Kept},
+    {"an include across a comment line", "#include <b.h>\n// the rest\n#include <a.h>\n",
+     "#include <a.h>\n// the rest\n#include <b.h>\n", 0, Code::Changed},
+    {"an include across a condition", "#include <b.h>\n#ifdef X\n#include <a.h>\n#endif\n",
+     "#include <a.h>\n#ifdef X\n#include <b.h>\n#endif\n", 0, Code::Changed},
+    {"an include into a condition", "#include <a.h>\n#include <b.h>\n#ifdef X\n#endif\n",
+     "#include <a.h>\n#ifdef X\n#include <b.h>\n#endif\n", 0, Code::Changed},
+    {"a duplicate include dropped", "#include <a.h>\n#include <a.h>\n", "#include <a.h>\n", 0, Code::Changed},
+    {"an include across code", "#include <b.h>\nint x;\n#include <a.h>\n", "#include <a.h>\nint x;\n#include <b.h>\n",
+     0, Code::Changed},
+    // Using-declarations, and what is not one.
+    {"using-declarations sorted", "using std::vector;\nusing std::string;\nint x;\n",
+     "using std::string;\nusing std::vector;\nint x;\n", reformats::kUsings, Code::Kept},
+    {"alias declarations swapped", "using A = int;\nusing B = A;\n", "using B = A;\nusing A = int;\n", 0,
+     Code::Changed},
+    {"a using-directive swapped", "using namespace std;\nusing a::b;\n", "using a::b;\nusing namespace std;\n", 0,
+     Code::Changed},
+    // Braces around single statements.
+    {"braces added to an if", "void f() {\n  if (x) a();\n}\n", "void f() {\n  if (x) {\n    a();\n  }\n}\n",
+     reformats::kBraces, Code::Kept},
+    {"braces taken from an if", "void f() {\n  if (x) {\n    a();\n  }\n}\n", "void f() {\n  if (x) a();\n}\n",
+     reformats::kBraces, Code::Kept},
+    {"a brace that takes a statement into an if", "void f() {\n  if (x) a();\n  b();\n}\n",
+     "void f() {\n  if (x) {\n    a();\n    b();\n  }\n}\n", 0, Code::Changed},
+    {"a brace that takes a statement out of an if", "void f() {\n  if (x) {\n    a();\n    b();\n  }\n}\n",
+     "void f() {\n  if (x) {\n    a();\n  }\n  b();\n}\n", 0, Code::Changed},
+    {"braces on else and else if", "void f() {\n  if (x) a(); else if (y) b(); else c();\n}\n",
+     "void f() {\n  if (x) {\n    a();\n  } else if (y) {\n    b();\n  } else {\n    c();\n  }\n}\n",
+     reformats::kBraces, Code::Kept},
+    {"braces on nested statements", "void f() {\n  while (x) if (y) for (;;) z();\n}\n",
+     "void f() {\n  while (x) {\n    if (y) {\n      for (;;) {\n        z();\n      }\n    }\n  }\n}\n",
+     reformats::kBraces, Code::Kept},
+    {"braces on do", "void f() {\n  do x++; while (y);\n}\n", "void f() {\n  do {\n    x++;\n  } while (y);\n}\n",
+     reformats::kBraces, Code::Kept},
+    {"braces before a comment", "void f() {\n  if (x) // when x\n    a();\n}\n",
+     "void f() {\n  if (x) { // when x\n    a();\n  }\n}\n", reformats::kBraces, Code::Kept},
+    {"braces across a condition", "void f() {\n  if (x)\n#ifdef A\n    a();\n#endif\n  b();\n}\n",
+     "void f() {\n  if (x) {\n#ifdef A\n    a();\n#endif\n  }\n  b();\n}\n", 0, Code::Changed},
+    {"braces in a #define", "#define F(x) if (x) g(); else h();\n",
+     "#define F(x) if (x) { g(); } else { h(); }\n", reformats::kBraces, Code::Kept},
+    {"a #define's brace that takes a statement in", "#define F(x) if (x) g(); h();\n",
+     "#define F(x) if (x) { g(); h(); }\n", 0, Code::Changed},
+    // Semicolons that do nothing, and those that end declarations.
+    {"a semicolon after a function's body", "void f() {};\nint x;\n", "void f() {}\nint x;\n", reformats::kBraces,
+     Code::Kept},
+    {"a semicolon after a namespace", "namespace a {\nint x;\n};\n", "namespace a {\nint x;\n}\n",
+     reformats::kBraces, Code::Kept},
+    {"a doubled semicolon", "void f() {\n  g();;\n}\n", "void f() {\n  g();\n}\n", reformats::kBraces, Code::Kept},
+    {"a semicolon after a class", "struct S {};\n", "struct S {}\n", 0, Code::Changed},
+    {"a semicolon after a lambda", "auto f = [] {};\n", "auto f = [] {}\n", 0, Code::Changed},
+    {"a semicolon after an initializer", "int a[] = {1, 2};\n", "int a[] = {1, 2}\n", 0, Code::Changed},
+    // Namespace comments, after the braces that close namespaces only.
+    {"a namespace comment added", "namespace a {\nint x;\n}\n", "namespace a {\nint x;\n} // namespace a\n",
+     reformats::kNamespaceComments, Code::Kept},
+    {"a namespace comment mended", "namespace a {\nint x;\n}  // namespace b\n",
+     "namespace a {\nint x;\n}  // end of namespace a\n", reformats::kNamespaceComments, Code::Kept},
+    {"an anonymous namespace's comment", "namespace {\nint x;\n}\n", "namespace {\nint x;\n} // namespace\n",
+     reformats::kNamespaceComments, Code::Kept},
+    {"a comment after a function's brace", "void f() {\n}\n", "void f() {\n} // namespace f\n", 0, Code::Kept,
+     Comments::Changed},
+    {"another comment after a namespace", "namespace a {\nint x;\n}\n",
+     "namespace a {\nint x;\n} // the end of the tools\n", 0, Code::Kept, Comments::Changed},
+    // Comments by their words.
+    {"a comment re-wrapped", "// one two three\nint x;\n", "// one two\n// three\nint x;\n", 0, Code::Kept},
+    {"a block comment as a line comment", "/* one two */ int x;\n", "// one two\nint x;\n", 0, Code::Kept},
+    {"documentation markers", "/// one\n/** two\n * three\n */\nint x;\n", "// one\n/* two three */\nint x;\n", 0,
+     Code::Kept},
+    {"a word of a comment changed", "// licensed under the GPL\nint x;\n", "// licensed under MIT\nint x;\n", 0,
+     Code::Kept, Comments::Changed},
+    // And plain code.
+    {"a token changed", "int x = 1;\n", "int x = 2;\n", 0, Code::Changed},
+};
+
+TEST(FormatterEdits, SaysWhatEachEditIs) {
+    for (const Case &c : kCases) {
+        const Comparison got = Compare(c.before, c.after);
+        EXPECT_EQ(got.made, c.made) << c.name;
+        EXPECT_EQ(got.codeChanged, c.code == Code::Changed) << c.name;
+        EXPECT_EQ(got.commentsChanged, c.comments == Comments::Changed) << c.name;
+        // Each side against itself: nothing to say.
+        const Comparison same = Compare(c.before, c.before);
+        EXPECT_EQ(same.made, 0u) << c.name;
+        EXPECT_FALSE(same.codeChanged || same.commentsChanged) << c.name;
+    }
+}
+
+// The lines of the first edit that stops the commit: past the edits that
+// formatters make, whatever they are.
+TEST(FormatterEdits, SaysWhereTheFirstOtherEditIs) {
+    const Comparison c = Compare("#include <b.h>\n#include <a.h>\nint f() {\n  if (x) return 1;\n  return 2;\n}\n",
+                                 "#include <a.h>\n#include <b.h>\n\nint f() {\n  if (x) {\n    return 1;\n  }\n"
+                                 "  return 3;\n}\n");
+    EXPECT_EQ(c.made & (reformats::kIncludes | reformats::kBraces), reformats::kIncludes | reformats::kBraces);
+    EXPECT_TRUE(c.codeChanged);
+    EXPECT_EQ(c.codeBefore, 5u);
+    EXPECT_EQ(c.codeAfter, 8u);
+    const Comparison words = Compare("int x; // one\n// two three\n", "int x;\n// one two\n// four\n");
+    EXPECT_FALSE(words.codeChanged);
+    EXPECT_TRUE(words.commentsChanged);
+    EXPECT_EQ(words.commentsBefore, 2u);
+    EXPECT_EQ(words.commentsAfter, 3u);
+}
+
+TEST(FormatterEdits, DescribesEdits) {
+    EXPECT_EQ(reformats::DescribeEdits(reformats::kIncludes | reformats::kBraces),
+              "includes reordered, braces or semicolons only");
+    EXPECT_EQ(reformats::DescribeEdits(reformats::kNamespaceComments), "namespace comments");
+}
+
+} // namespace

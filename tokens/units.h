@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// A text read into units, in the order in which they stand: its tokens, as
+// the text of --tokens writes them (token_text.h: a token a line, a run of
+// string literals joined, >> as two), each token of a directive a unit of
+// its own; and, where asked, the words of its comments (comment_words.h).
+// Each unit knows the lines of the text that it stands on: what
+// git-reformats compares two sides of a file by, where their fingerprints
+// differ, to say what changed and where.
+#ifndef TOKENS_UNITS_H
+#define TOKENS_UNITS_H
+
+#include "tokens/dialect.h"
+#include "tokens/token_part.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tokens {
+
+enum class UnitKind : std::uint8_t { Token, Word };
+
+// Unit::flags
+constexpr std::uint8_t kInDirective = 1;     // a token of a directive
+constexpr std::uint8_t kStartsDirective = 2; // the # that starts it
+constexpr std::uint8_t kStartsComment = 4;   // the first word of a comment
+constexpr std::uint8_t kGlued = 8;           // written with no blank after the token before: the parenthesis of
+                                             // a function-like macro
+
+struct Unit {
+    std::uint32_t start = 0, length = 0;  // its text, in Units::tokenText or Units::wordText
+    std::uint32_t line = 0;               // the line of its first byte, from 1 (LF ends a line)
+    std::uint32_t lastLine = 0;           // and of its last byte
+    UnitKind kind = UnitKind::Token;
+    std::uint8_t flags = 0;
+    DirectiveName directive = DirectiveName::None;  // for a directive's tokens, its name's kind
+};
+
+struct Units {
+    std::string tokenText;  // the --tokens text, whose lines the tokens are
+    std::string wordText;   // the words, one after the other
+    std::vector<Unit> units;
+    std::uint32_t lastLine = 1;  // of the text: where a side that ends first ends
+};
+
+// The units of the text `source`, read in `dialect`; the words of its
+// comments among them where `words`.
+void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out);
+
+// A unit's text.
+inline std::string_view TextOf(const Units &units, const Unit &unit) {
+    const std::string &text = unit.kind == UnitKind::Token ? units.tokenText : units.wordText;
+    return std::string_view(text).substr(unit.start, unit.length);
+}
+
+} // namespace tokens
+
+#endif
