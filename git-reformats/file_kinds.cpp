@@ -31,9 +31,14 @@ constexpr Ending kEndings[] = {
     {".h", SourceName::Header},
 };
 
+// The names under which projects keep the settings of clang-format,
+// astyle, uncrustify and indent, and of editors that lay code out.
 constexpr std::string_view kFormatterSettings[] = {
-    ".clang-format", "_clang-format", ".clang-format-ignore", ".editorconfig", ".astylerc", "uncrustify.cfg",
-    ".indent.pro",
+    ".clang-format",   "_clang-format",   ".clang-format-ignore", ".clang-format.yml", ".clang-format.yaml",
+    ".astylerc",       "_astylerc",       "astylerc",             "astyle.cfg",        "astyle.conf",
+    "astyle.options",  ".astyle",         "uncrustify.cfg",       ".uncrustify.cfg",   ".uncrustify",
+    "uncrustify.conf", ".uncrustifyrc",   "uncrustify.ini",       ".indent.pro",       "indent.pro",
+    ".editorconfig",   ".dir-locals.el",
 };
 
 std::string_view BaseName(std::string_view path) {

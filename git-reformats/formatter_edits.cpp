@@ -34,7 +34,6 @@ struct Element {
     bool startsDirective = false;
     bool glued = false;       // written with no blank after the token before (F( in #define F(x))
     std::int32_t block = -1;  // into Side::blocks
-    bool added = false;       // a brace that the braced reading adds
 };
 
 struct Side {
@@ -54,6 +53,23 @@ bool StartsInclude(const Unit &u) {
 
 bool ContinuesDirective(const Unit &u) {
     return IsToken(u) && (u.flags & tokens::kInDirective) && !(u.flags & tokens::kStartsDirective);
+}
+
+// An #include (or #include_next, #import) of a header named as <a.h> or
+// "a.h": an #include of a macro's expansion, which formatters leave where
+// it stands, is none that a block may move.
+bool NamesAHeader(const Side &s, std::uint32_t unit) {
+    const std::vector<Unit> &units = s.units->units;
+    if (!StartsInclude(units[unit]))
+        return false;
+    for (std::uint32_t at = unit + 1, tokens = 0;
+         at < units.size() && (ContinuesDirective(units[at]) || !IsToken(units[at])); at++) {
+        if (!IsToken(units[at]) || ++tokens < 2)
+            continue;
+        const std::string_view name = Text(s, at);
+        return !name.empty() && (name.front() == '<' || name.front() == '"');
+    }
+    return false;
 }
 
 // The words of the comment that starts at `unit`, taken into `line`;
@@ -126,7 +142,8 @@ std::uint32_t ReadUsingLine(const Side &s, std::uint32_t unit, Line &line) {
         if (at == units.size() || (units[at].flags & tokens::kInDirective))
             return unit;
         const std::string_view t = Text(s, at);
-        if (t == "=" || t == "namespace" || t == "enum" || t == "{" || t == "}" || t == "(" || t == "<%")
+        if (t == "=" || t == "namespace" || t == "enum" || t == "{" || t == "}" || t == "(" || t == "<%" ||
+            t == "operator" || t == "template" || t == "<")
             return unit;
         qualified = qualified || t == "::";
         TakeToken(s, at++, read, lastLine);
@@ -143,17 +160,22 @@ std::uint32_t ReadUsingLine(const Side &s, std::uint32_t unit, Line &line) {
 // `unit` where none stands there.
 std::uint32_t ReadLine(const Side &s, Edits kind, std::uint32_t unit, Line &line) {
     if (kind == kIncludes)
-        return StartsInclude(s.units->units[unit]) ? ReadIncludeLine(s, unit, line) : unit;
+        return NamesAHeader(s, unit) ? ReadIncludeLine(s, unit, line) : unit;
     return ReadUsingLine(s, unit, line);
 }
 
 // A block of lines of one kind from `unit`, as an element; the unit after
 // it, or `unit` where none stands there.
 std::uint32_t ReadBlock(Side &s, Edits kind, std::uint32_t unit) {
+    const std::vector<Unit> &units = s.units->units;
     Block block;
     block.kind = kind;
     std::uint32_t at = unit;
-    while (at < s.units->units.size()) {
+    while (at < units.size()) {
+        // Using-declarations stand on lines that follow one another: a
+        // blank line ends their block, as it ends clang-format's.
+        if (kind == kUsings && at != unit && units[at].line > units[at - 1].lastLine + 1)
+            break;
         Line line;
         const std::uint32_t next = ReadLine(s, kind, at, line);
         if (next == at)
@@ -219,6 +241,11 @@ template <class T> std::vector<T> Sorted(std::vector<T> v) {
     return v;
 }
 
+template <class T> std::vector<T> Unique(std::vector<T> sorted) {
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return sorted;
+}
+
 // Two blocks alike but for their order, which `made` then says; where
 // their lines moved with their comments, those comments are set aside,
 // compared here.
@@ -228,10 +255,17 @@ bool SameBlock(Side &a, const Block &x, Side &b, const Block &y, Edits &made) {
     const std::vector<std::string> xs = TokensOf(x), ys = TokensOf(y);
     if (xs == ys)
         return true;
-    if (Sorted(xs) != Sorted(ys))
-        return false;
+    const auto lines = [](const Block &block) { return Sorted(LinesOf(block)); };
+    if (Sorted(xs) != Sorted(ys)) {
+        // clang-format drops an include that another, the same to its
+        // comment, repeats in the block.
+        if (x.kind != kIncludes || Unique(lines(x)) != Unique(lines(y)))
+            return false;
+        made |= x.kind;
+        return true;
+    }
     made |= x.kind;
-    if (Sorted(LinesOf(x)) == Sorted(LinesOf(y))) {
+    if (lines(x) == lines(y)) {
         for (const Line &line : x.lines)
             for (const std::uint32_t unit : line.wordUnits)
                 a.setAside[unit] = true;
@@ -385,7 +419,6 @@ void CopyTo(Braced &b, std::size_t at, std::size_t to) {
 void AddBrace(Braced &b, std::string_view text, std::size_t next) {
     Element brace;
     brace.text = text;
-    brace.added = true;
     brace.inDirective = b.in.directive;
     const std::vector<Element> &e = b.in.e;
     brace.unit = next < e.size() ? e[next].unit : e.back().unit;
@@ -416,9 +449,10 @@ std::size_t BraceBody(Braced &b, std::size_t at, std::size_t end) {
     return after;
 }
 
+// The statements whose single-statement bodies formatters brace: not
+// switch, whose body is its cases.
 bool IsControl(const View &v, std::size_t i) {
-    return Is(v, i, "if") || Is(v, i, "else") || Is(v, i, "for") || Is(v, i, "while") || Is(v, i, "switch") ||
-           Is(v, i, "do");
+    return Is(v, i, "if") || Is(v, i, "else") || Is(v, i, "for") || Is(v, i, "while") || Is(v, i, "do");
 }
 
 // A control statement from `at`; returns where to go on.
@@ -427,8 +461,8 @@ std::size_t BraceControl(Braced &b, std::size_t at, std::size_t end) {
     Copy(b, at);
     std::size_t i = at + 1;
     if (Is(v, at, "else"))
-        // An else if's body is the if, as formatters write it.
-        return i < end && Is(v, i, "if") ? i : BraceBody(b, i, end);
+        // else if is read as else { if }, which formatters write either way.
+        return BraceBody(b, i, end);
     if (Is(v, at, "do")) {
         i = BraceBody(b, i, end);
         if (i < end && Is(v, i, "while")) {
@@ -678,6 +712,8 @@ std::string SetAsideNamespaceComments(Side &s, const std::vector<std::uint32_t> 
     for (std::size_t n = 0; n < ends.size(); n++) {
         const std::uint32_t brace = ends[n];
         std::uint32_t at = brace + 1;
+        if (at < units.size() && IsToken(units[at]) && Text(s, at) == ";")
+            at++;
         if (at >= units.size() || IsToken(units[at]) || !(units[at].flags & tokens::kStartsComment) ||
             units[at].line != units[brace].lastLine)
             continue;
@@ -716,14 +752,8 @@ void CompareTokens(Side &a, Side &b, Comparison &c, std::vector<std::uint32_t> e
         c.made |= kBraces;
         return;
     }
-    // Read as braced, the sides part later than as they stand: braces or
-    // semicolons stood between, unless where they part a brace that the
-    // braced reading added meets another token, which is a brace that moved
-    // a statement.
-    const std::uint32_t raw = i < a.elements.size() ? a.elements[i].unit : UINT32_MAX;
-    const bool moved = (k < x.size() && x[k].added) || (l < y.size() && y[l].added);
-    if (k < x.size() && x[k].unit > raw && !moved)
-        c.made |= kBraces;
+    // Where code changed, no brace before it is said to be a formatter's:
+    // whether it moved a statement, the code after it may tell.
     c.codeChanged = true;
     c.codeBefore = LineAt(a, x, k);
     c.codeAfter = LineAt(b, y, l);

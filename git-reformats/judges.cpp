@@ -83,6 +83,7 @@ void JudgeJob(Judge &judge, codeprintsum::Job &job) {
 codeprintsum::JobWorker NewJudge(Judges &judges) {
     auto judge = std::make_unique<Judge>();
     judge->judges = &judges;
+    judge->reading.budget = &judges.budget;
     try {
         git::StartObjectReader(judge->reading.objects);
     } catch (const git::Trouble &trouble) {
@@ -150,6 +151,7 @@ void AddJob(Judges &judges, codeprintsum::Job job) { codeprintsum::AddJob(judges
 
 void StartJudges(Judges &judges, const Judging &judging, int threads, Report report, kit::LineOutput &output) {
     judges.judging = judging;
+    judges.budget.limit = kComparingBudget;
     judges.report = std::move(report);
     judges.output = &output;
     codeprintsum::SchedulerSetup setup;

@@ -35,6 +35,7 @@ struct Judges {
     Report report;
     kit::LineOutput *output = nullptr;
     std::size_t notReformats = 0;  // jobs printed that were no reformat
+    MemoryBudget budget;           // for the sides that the judges compare
 };
 
 // Starts `threads` judges, fewer where the descriptors that this process

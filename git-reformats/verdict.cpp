@@ -3,6 +3,7 @@
 
 #include "file_kinds.h"
 #include "formatter_edits.h"
+#include "side_windows.h"
 
 #include "codeprint/md5.h"
 #include "tokens/token_and_word_texts.h"
@@ -75,6 +76,13 @@ Side ReadSide(Reading &r, const std::string &id, tokens::Dialect dialect, bool k
     codeprint::MD5Final(side.tokens, &s.tokens);
     codeprint::MD5Final(side.words, &s.words);
     return side;
+}
+
+std::uint64_t SizeOf(Reading &r, const std::string &id) {
+    const git::ObjectHeader header = git::LookUpObject(r.objects, id);
+    if (!header.found)
+        throw git::Trouble("object " + id + " is missing or corrupt", git::TakeSaid(r.objects));
+    return header.size;
 }
 
 // Git calls a file binary when a NUL stands among its first 8000 bytes.
@@ -232,8 +240,17 @@ bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v
     const bool commentsAllowed = (j.allowed & kComments) != 0;
     const bool keep = j.everyFile || (j.allowed & kFormatterEdits) != 0;
     const tokens::Dialect dialectBefore = DialectFor(c, change.oldPath), dialectAfter = DialectFor(c, change.newPath);
-    const Side before = ReadSide(r, change.oldId, dialectBefore, keep, r.bytes[0]);
-    const Side after = ReadSide(r, change.newId, dialectAfter, keep, r.bytes[1]);
+    // The sides are kept within the judges' budget: their bytes, and about
+    // as much for their units.
+    Reservation reserved;
+    if (keep && r.budget != nullptr) {
+        const std::uint64_t sizes = SizeOf(r, change.oldId) + SizeOf(r, change.newId);
+        Reserve(*r.budget, 2 * sizes, reserved);
+    }
+    // Let go of before the reservation is.
+    std::string bytes[2];
+    const Side before = ReadSide(r, change.oldId, dialectBefore, keep, bytes[0]);
+    const Side after = ReadSide(r, change.newId, dialectAfter, keep, bytes[1]);
     const bool tokensKept = std::memcmp(before.tokens, after.tokens, sizeof before.tokens) == 0;
     const bool wordsKept = std::memcmp(before.words, after.words, sizeof before.words) == 0;
     if (tokensKept && (wordsKept || (commentsAllowed && !j.everyFile))) {
@@ -248,8 +265,7 @@ bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v
         return true;
     }
     tokens::Units a, b;
-    tokens::ReadUnits(r.bytes[0], dialectBefore, !commentsAllowed, a);
-    tokens::ReadUnits(r.bytes[1], dialectAfter, !commentsAllowed, b);
+    ReadDifferingUnits(bytes[0], dialectBefore, bytes[1], dialectAfter, !commentsAllowed, a, b);
     const Comparison compared = CompareSides(a, b, !commentsAllowed);
     const bool stops = (compared.made & ~j.allowed) != 0 || compared.codeChanged || compared.commentsChanged;
     if (!stops) {

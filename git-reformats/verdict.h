@@ -18,6 +18,7 @@
 #define REFORMATS_VERDICT_H
 
 #include "formatter_edits.h"
+#include "memory_budget.h"
 #include "project_language.h"
 
 #include "git/attributes.h"
@@ -58,18 +59,21 @@ struct CommitVerdict {
 // from one file to the next.
 struct Reading {
     git::ObjectReader objects;
+    MemoryBudget *budget = nullptr;  // shared by the judges: the sides kept at once
     git::AttributeReader attributes = git::NewAttributeReader("diff");
     ProjectLanguage language;
     std::vector<unsigned char> rendered;  // --tokens text of a piece
     std::vector<unsigned char> words;     // and the words of its comments
-    std::string bytes[2];                 // the two sides, where kept
 };
 
 CommitVerdict JudgeCommit(const git::Commit &commit, const Judging &judging, Reading &reading);
 
 // The most bytes of a side kept in memory to say what changed in it; the
 // fingerprint itself is read in pieces, whatever the size.
-constexpr std::uint64_t kMostKept = 64 * 1024 * 1024;
+constexpr std::uint64_t kMostKept = 1024 * 1024 * 1024;
+
+// What the judges may hold at once of the sides that they compare.
+constexpr std::uint64_t kComparingBudget = 128 * 1024 * 1024;
 
 } // namespace reformats
 

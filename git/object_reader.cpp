@@ -65,7 +65,7 @@ void AppendTo(void *context, const unsigned char *bytes, std::size_t n) {
 
 } // namespace
 
-void StartObjectReader(ObjectReader &reader) { reader.git = Start({"cat-file", "--batch"}, kPipedInput); }
+void StartObjectReader(ObjectReader &reader) { reader.git = Start({"cat-file", "--batch-command"}, kPipedInput); }
 
 void StopObjectReader(ObjectReader &reader) {
     EndInput(reader.git);
@@ -77,14 +77,18 @@ void StopObjectReader(ObjectReader &reader) {
 
 std::string TakeSaid(ObjectReader &reader) { return TakeSaid(reader.git); }
 
-// "<id> <type> <size>" for an object found; "<name> missing" or "<name>
-// ambiguous" otherwise.
-ObjectHeader OpenObject(ObjectReader &reader, std::string_view name) {
+namespace {
+
+// Asks `command` of the object that `name` names: "<id> <type> <size>" for
+// an object found; "<name> missing" or "<name> ambiguous" otherwise.
+ObjectHeader Ask(ObjectReader &reader, std::string_view command, std::string_view name) {
     ObjectHeader header;
     header.type = "missing";
     if (name.find('\n') != std::string_view::npos)
         return header;
-    std::string request(name);
+    std::string request(command);
+    request += ' ';
+    request += name;
     request += '\n';
     if (!Write(reader.git, request))
         Fail(reader.git);
@@ -104,6 +108,12 @@ ObjectHeader OpenObject(ObjectReader &reader, std::string_view name) {
     header.size = std::strtoull(line.c_str() + last + 1, &end, 10);
     return header;
 }
+
+} // namespace
+
+ObjectHeader OpenObject(ObjectReader &reader, std::string_view name) { return Ask(reader, "contents", name); }
+
+ObjectHeader LookUpObject(ObjectReader &reader, std::string_view name) { return Ask(reader, "info", name); }
 
 void ReadObject(ObjectReader &reader, std::uint64_t size, ObjectPieces pieces, void *context) {
     while (size > 0) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Objects read from the repository through one `git cat-file --batch`
+// Objects read from the repository through one `git cat-file --batch-command`
 // that lives as long as the reader: an object's header, then its bytes a
 // buffer at a time, so that a file of any size is read in bounded memory,
 // and no process is started per commit or per file. A cat-file that dies
@@ -42,6 +42,10 @@ struct ObjectHeader {
 // Asks for the object that `name` names; its bytes are to be read next,
 // with ReadObject, where it was found.
 ObjectHeader OpenObject(ObjectReader &reader, std::string_view name);
+
+// What an object is, without its bytes: its type and size, to know what
+// reading it will hold before it is opened.
+ObjectHeader LookUpObject(ObjectReader &reader, std::string_view name);
 
 // Receives an object's bytes, a piece at a time, in order.
 using ObjectPieces = void (*)(void *context, const unsigned char *bytes, std::size_t n);

@@ -49,13 +49,25 @@ const std::vector<Case> kCases = {
      "#include <a.h>\n#ifdef X\n#include <b.h>\n#endif\n", 0, Code::Changed},
     {"an include into a condition", "#include <a.h>\n#include <b.h>\n#ifdef X\n#endif\n",
      "#include <a.h>\n#ifdef X\n#include <b.h>\n#endif\n", 0, Code::Changed},
-    {"a duplicate include dropped", "#include <a.h>\n#include <a.h>\n", "#include <a.h>\n", 0, Code::Changed},
+    // clang-format drops an include that the block repeats, to its comment.
+    {"a duplicate include dropped", "#include <a.h>\n#include <b.h>\n#include <a.h>\n",
+     "#include <a.h>\n#include <b.h>\n", reformats::kIncludes, Code::Kept},
+    {"an include dropped that no other repeats", "#include <a.h>\n#include <b.h>\n", "#include <a.h>\n", 0,
+     Code::Changed},
+    {"a duplicate dropped that its comment told apart", "#include <a.h> // one\n#include <a.h> // two\n",
+     "#include <a.h> // one\n", 0, Code::Changed, Comments::Changed},
+    {"an include of a macro stays where it stands", "#include <b.h>\n#include HEADER\n#include <a.h>\n",
+     "#include <a.h>\n#include HEADER\n#include <b.h>\n", 0, Code::Changed},
     {"an include across code", "#include <b.h>\nint x;\n#include <a.h>\n", "#include <a.h>\nint x;\n#include <b.h>\n",
      0, Code::Changed},
     // Using-declarations, and what is not one.
     {"using-declarations sorted", "using std::vector;\nusing std::string;\nint x;\n",
      "using std::string;\nusing std::vector;\nint x;\n", reformats::kUsings, Code::Kept},
     {"alias declarations swapped", "using A = int;\nusing B = A;\n", "using B = A;\nusing A = int;\n", 0,
+     Code::Changed},
+    {"using-declarations across a blank line", "using std::vector;\n\nusing std::string;\n",
+     "using std::string;\n\nusing std::vector;\n", 0, Code::Changed},
+    {"a using-declaration dropped by its first name", "using a::b;\nusing a::b, a::c;\n", "using a::b;\n", 0,
      Code::Changed},
     {"a using-directive swapped", "using namespace std;\nusing a::b;\n", "using a::b;\nusing namespace std;\n", 0,
      Code::Changed},
@@ -78,6 +90,12 @@ const std::vector<Case> kCases = {
      reformats::kBraces, Code::Kept},
     {"braces before a comment", "void f() {\n  if (x) // when x\n    a();\n}\n",
      "void f() {\n  if (x) { // when x\n    a();\n  }\n}\n", reformats::kBraces, Code::Kept},
+    {"else { if } made else if", "void f() {\n  if (x) a();\n  else {\n    if (y) b();\n  }\n}\n",
+     "void f() {\n  if (x) a();\n  else if (y) b();\n}\n", reformats::kBraces, Code::Kept},
+    {"braces that the else after them needs", "void f() {\n  if (x) {\n    if (y) a();\n  } else b();\n}\n",
+     "void f() {\n  if (x)\n    if (y) a();\n  else b();\n}\n", 0, Code::Changed},
+    {"a switch's body is its own", "void f() {\n  switch (x) {\n  case 1: g();\n  }\n}\n",
+     "void f() {\n  switch (x)\n  case 1: g();\n}\n", 0, Code::Changed},
     {"braces across a condition", "void f() {\n  if (x)\n#ifdef A\n    a();\n#endif\n  b();\n}\n",
      "void f() {\n  if (x) {\n#ifdef A\n    a();\n#endif\n  }\n  b();\n}\n", 0, Code::Changed},
     {"braces in a #define", "#define F(x) if (x) g(); else h();\n",
@@ -98,6 +116,8 @@ const std::vector<Case> kCases = {
      reformats::kNamespaceComments, Code::Kept},
     {"a namespace comment mended", "namespace a {\nint x;\n}  // namespace b\n",
      "namespace a {\nint x;\n}  // end of namespace a\n", reformats::kNamespaceComments, Code::Kept},
+    {"a namespace comment after };", "namespace a {\nint x;\n};\n", "namespace a {\nint x;\n}; // namespace a\n",
+     reformats::kNamespaceComments, Code::Kept},
     {"an anonymous namespace's comment", "namespace {\nint x;\n}\n", "namespace {\nint x;\n} // namespace\n",
      reformats::kNamespaceComments, Code::Kept},
     {"a comment after a function's brace", "void f() {\n}\n", "void f() {\n} // namespace f\n", 0, Code::Kept,
@@ -107,6 +127,8 @@ const std::vector<Case> kCases = {
     // Comments by their words.
     {"a comment re-wrapped", "// one two three\nint x;\n", "// one two\n// three\nint x;\n", 0, Code::Kept},
     {"a block comment as a line comment", "/* one two */ int x;\n", "// one two\nint x;\n", 0, Code::Kept},
+    {"stars that begin words", "/* The *ptr, and\n * more. */\nint x;\n", "/* The\n *  *ptr, and more.\n */\nint x;\n",
+     0, Code::Kept},
     {"documentation markers", "/// one\n/** two\n * three\n */\nint x;\n", "// one\n/* two three */\nint x;\n", 0,
      Code::Kept},
     {"a word of a comment changed", "// licensed under the GPL\nint x;\n", "// licensed under MIT\nint x;\n", 0,
@@ -134,7 +156,7 @@ TEST(FormatterEdits, SaysWhereTheFirstOtherEditIs) {
     const Comparison c = Compare("#include <b.h>\n#include <a.h>\nint f() {\n  if (x) return 1;\n  return 2;\n}\n",
                                  "#include <a.h>\n#include <b.h>\n\nint f() {\n  if (x) {\n    return 1;\n  }\n"
                                  "  return 3;\n}\n");
-    EXPECT_EQ(c.made & (reformats::kIncludes | reformats::kBraces), reformats::kIncludes | reformats::kBraces);
+    EXPECT_EQ(c.made, reformats::kIncludes);
     EXPECT_TRUE(c.codeChanged);
     EXPECT_EQ(c.codeBefore, 5u);
     EXPECT_EQ(c.codeAfter, 8u);

@@ -503,6 +503,15 @@ TEST(GitReformats, ReadsEveryCAndCxxFile) {
     EXPECT_EQ(Reformats(r.path, {"--explain", "HEAD^!"}).out,
               readme + " not a reformat # Reformat, and a README\n\t1 C or C++ file: tokens kept\n"
                        "\tREADME: not C or C++, nor a formatter's settings\n");
+    // Formatters' settings, by the names that projects give them, in any
+    // folder, go with a reformat.
+    int layout = 0;
+    for (const std::string settings : {"tools/uncrustify.conf", "src/.clang-format", "_astylerc", "lib/indent.pro"}) {
+        Put(r, settings, "settings for " + settings + "\n");
+        Put(r, "x.cpp", ++layout % 2 ? "int f() { return 2; }\n" : "int f() {\n  return 2;\n}\n");
+        const std::string id = Commit(r, "Reformat with " + settings);
+        EXPECT_EQ(Reformats(r.path, {"HEAD^!"}).out, id + " # Reformat with " + settings + "\n");
+    }
 }
 
 // A reformat keeps the words of every comment: re-wrapped, re-marked or

@@ -180,8 +180,8 @@ bool IsWordBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f
 
 // The words of a comment as clang spells it: its chars, splices taken
 // out, each with its offset; its markers, and a documentation marker, cut
-// off; then line by line, each line after the first without its blanks
-// and one * after them, split at blanks.
+// off; then split at blanks and line ends, each word without the stars
+// that begin it.
 std::vector<Word> ReferenceWords(const ClangComment &comment) {
     std::string chars;
     std::vector<std::uint64_t> offsets;
@@ -200,27 +200,18 @@ std::vector<Word> ReferenceWords(const ClangComment &comment) {
     if (from < to && (chars[from] == '!' || chars[from] == (block ? '*' : '/')))
         from++;
     std::vector<Word> words;
-    for (std::size_t line = from, number = 0; line <= to; number++) {
-        std::size_t end = chars.find_first_of("\r\n", line);
-        end = std::min(end, to);
-        std::size_t at = line;
-        if (number > 0) {
-            while (at < end && IsWordBlank(chars[at]))
-                at++;
-            if (at < end && chars[at] == '*')
-                at++;
+    for (std::size_t at = from; at < to;) {
+        if (IsWordBlank(chars[at]) || chars[at] == '\r' || chars[at] == '\n') {
+            at++;
+            continue;
         }
-        while (at < end) {
-            if (IsWordBlank(chars[at])) {
-                at++;
-                continue;
-            }
-            const std::size_t start = at;
-            while (at < end && !IsWordBlank(chars[at]))
-                at++;
+        std::size_t start = at;
+        while (at < to && !IsWordBlank(chars[at]) && chars[at] != '\r' && chars[at] != '\n')
+            at++;
+        while (start < at && chars[start] == '*')
+            start++;
+        if (start < at)
             words.push_back({chars.substr(start, at - start), offsets[start]});
-        }
-        line = end + 1;
     }
     return words;
 }

@@ -20,7 +20,7 @@ template <class Out> void ReadPart(CommentWords &words, const TokenPart &part, O
     // A state of its own, which the bytes written cannot be taken to change.
     CommentWords cw = words;
     if ((part.flags & kBegins) != 0)
-        cw = CommentWords{false, true, false, false};
+        cw = CommentWords{false, true, false};
     const unsigned char *p = part.bytes;
     const unsigned char *const end = p + part.length;
     if (part.segment == Segment::Opening && p != end)
@@ -36,16 +36,13 @@ template <class Out> void ReadPart(CommentWords &words, const TokenPart &part, O
                 if (cw.inWord)
                     out.End();
                 cw.inWord = false;
-                cw.lineStart = cw.lineStart || (cw.block && Is(*p, LineEnd));
                 p++;
                 continue;
             }
-            if (cw.lineStart) {
-                cw.lineStart = false;
-                if (*p == '*') {
-                    p++;
-                    continue;
-                }
+            // The stars that begin a word are no part of it.
+            if (!cw.inWord && *p == '*') {
+                p++;
+                continue;
             }
             const unsigned char *const run = p;
             while (p != end && !Separates(*p))

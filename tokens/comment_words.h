@@ -7,8 +7,10 @@
 //  - its markers: // or /*, and */; and the / or ! after // or the * or !
 //    after /* that makes it a documentation comment (///, //!, /**, /*!),
 //    of which /**/ is none: it is empty;
-//  - on each line of a block comment after its first, the * that may
-//    stand after the line's blanks, as many comments decorate their lines.
+//  - the stars that begin a word: the * that decorates the lines of many
+//    block comments, which re-wrapping moves onto a word's start and
+//    formatters may glue to it (" *<stdlib.h>"); a word of stars alone is
+//    none.
 // Re-indenting a comment, re-wrapping it, writing //x as // x or /* x */
 // as // x keeps its words; changing, adding or removing a word does not.
 //
@@ -30,7 +32,6 @@ namespace tokens {
 struct CommentWords {
     bool block = false;      // the comment is a block comment
     bool bodyStart = false;  // no byte of its body read yet: the first may be a documentation marker
-    bool lineStart = false;  // a block comment's line end read, and only blanks since
     bool inWord = false;     // a word's bytes read, and not its end
 };
 

@@ -7,6 +7,8 @@
 #include "tokens/token_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace tokens {
 namespace {
@@ -29,9 +31,11 @@ std::uint32_t LineAt(LineCounter &c, std::uint64_t offset) {
 }
 
 struct Reading {
-    Reading(std::string_view text, Units &units) : source(text), out(units), lines{text} {}
+    Reading(std::string_view text, Units &units, const UnitWindow &kept)
+        : source(text), out(units), window(kept), lines{text} {}
     std::string_view source;
     Units &out;
+    UnitWindow window;
     LineCounter lines;
     Renderer renderer;
     unsigned char *base = nullptr;  // of the token text being written
@@ -40,9 +44,14 @@ struct Reading {
     WordReading words;
     bool commentStarts = false;     // the next word is its comment's first
     DirectiveName directive = DirectiveName::None;  // of the directive being read
-    std::size_t lastToken = SIZE_MAX;  // the token unit that the last part belonged to
+    std::size_t lastToken = SIZE_MAX;  // the kept token unit that the last part belonged to
     std::uint64_t lastTokenEnd = 0;    // the offset of its last byte read so far
+    bool lastKept = false;             // the last token began a kept unit
 };
+
+bool Kept(const Reading &r, std::uint64_t offset) {
+    return offset >= r.window.keepFrom && offset < r.window.keepTo;
+}
 
 bool InSource(const Reading &r, const TokenPart &part) {
     const unsigned char *begin = reinterpret_cast<const unsigned char *>(r.source.data());
@@ -71,6 +80,9 @@ struct Marks {
     const TokenPart &part;
     void Unit(const unsigned char *at, bool glued) {
         EndTokenUnit(r);
+        r.lastKept = Kept(r, part.offset);
+        if (!r.lastKept)
+            return;
         tokens::Unit u;
         u.start = static_cast<std::uint32_t>(at - r.base);
         u.line = LineAt(r.lines, part.offset);
@@ -116,14 +128,17 @@ void NoteDirective(Reading &r, std::size_t firstNew, const TokenPart &part) {
 void TakeWord(void *context, const unsigned char *word, std::size_t length, std::uint64_t offset) {
     Reading &r = *static_cast<Reading *>(context);
     EndTokenUnit(r);
+    const bool starts = r.commentStarts;
+    r.commentStarts = false;
+    if (!Kept(r, offset))
+        return;
     Unit u;
     u.start = static_cast<std::uint32_t>(r.out.wordText.size());
     u.length = static_cast<std::uint32_t>(length);
     u.line = u.lastLine = LineAt(r.lines, offset);
     u.kind = UnitKind::Word;
-    if (r.commentStarts)
+    if (starts)
         u.flags |= kStartsComment;
-    r.commentStarts = false;
     r.out.wordText.append(reinterpret_cast<const char *>(word), length);
     r.out.units.push_back(u);
     r.separated.push_back(false);
@@ -140,12 +155,16 @@ struct UnitSink {
             ReadCommentWords(r.words, &part, 1, TakeWord, &r);
             return;
         }
+        // The text of a token let go is written over: only the window's
+        // text is kept, and a token's while it is read.
+        if ((part.flags & kBegins) != 0 && !r.lastKept)
+            r.at = r.base;
         const std::size_t before = r.out.units.size();
         Marks marks{r, part};
         r.at = rendering::RenderPart(r.renderer, part, r.at, marks);
         if ((part.flags & kBegins) != 0)
             NoteDirective(r, before, part);
-        if (part.length != 0 && InSource(r, part))
+        if (part.length != 0 && r.lastToken != SIZE_MAX && InSource(r, part))
             r.lastTokenEnd = static_cast<std::uint64_t>(part.bytes + part.length - 1 -
                                                         reinterpret_cast<const unsigned char *>(r.source.data()));
     }
@@ -153,10 +172,11 @@ struct UnitSink {
 };
 
 // Each token unit's length: up to the separator before the next unit's
-// text, or the text's last line end.
-void MeasureTokens(Reading &r) {
-    std::size_t next = r.out.tokenText.size();
-    bool nextSeparated = true;
+// text, or the end of the text written, less its last line end where the
+// text is read to its end.
+void MeasureTokens(Reading &r, std::size_t textEnd) {
+    std::size_t next = textEnd;
+    bool nextSeparated = false;
     for (std::size_t i = r.out.units.size(); i-- > 0;) {
         Unit &u = r.out.units[i];
         if (u.kind != UnitKind::Token)
@@ -168,23 +188,39 @@ void MeasureTokens(Reading &r) {
     }
 }
 
+// Whether what comes after the place where the reading stopped depends on
+// nothing before it.
+bool StoppedClean(const Lexer &lexer, const Reading &r) {
+    return lexer.mode == LexMode::Between && !lexer.holding && lexer.carriedLength == 0 &&
+           (lexer.place & kLineStart) && lexer.directive == DirectiveStep::None && !r.renderer.runOpen &&
+           !r.words.words.inWord;
+}
+
 } // namespace
 
-void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out) {
-    out.tokenText.assign(TokenTextCapacity(source.size()), '\0');
+void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out, const UnitWindow &window) {
     out.wordText.clear();
     out.units.clear();
-    Reading r(source, out);
-    r.base = r.at = reinterpret_cast<unsigned char *>(out.tokenText.data());
+    Reading r(source, out, window);
+    // Room for the window's text and a token's, written over where let go,
+    // taken from the system only where written.
+    const std::unique_ptr<unsigned char[]> text(new unsigned char[TokenTextCapacity(source.size())]);
+    r.base = r.at = text.get();
     Lexer lexer = StartLexing(dialect, words);
     UnitSink sink{r};
-    steps::LexPieceInto(lexer, reinterpret_cast<const unsigned char *>(source.data()), source.size(), sink);
-    steps::FinishLexingInto(lexer, sink);
-    r.at = FinishRendering(r.renderer, r.at);
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(source.data());
+    const bool stops = window.keepTo < source.size();
+    steps::LexPieceInto(lexer, bytes, stops ? window.keepTo : source.size(), sink);
+    out.stoppedClean = stops && StoppedClean(lexer, r);
+    if (!stops) {
+        steps::FinishLexingInto(lexer, sink);
+        r.at = FinishRendering(r.renderer, r.at);
+    }
     EndTokenUnit(r);
-    out.tokenText.resize(static_cast<std::size_t>(r.at - r.base));
-    MeasureTokens(r);
-    out.lastLine = LineAt(r.lines, source.size());
+    std::size_t end = static_cast<std::size_t>(r.at - r.base);
+    MeasureTokens(r, !stops && end > 0 && r.base[end - 1] == '\n' ? end - 1 : end);
+    out.tokenText.assign(reinterpret_cast<const char *>(r.base), end);
+    out.lastLine = LineAt(r.lines, stops ? window.keepTo : source.size());
 }
 
 } // namespace tokens

@@ -41,12 +41,28 @@ struct Units {
     std::string tokenText;  // the --tokens text, whose lines the tokens are
     std::string wordText;   // the words, one after the other
     std::vector<Unit> units;
-    std::uint32_t lastLine = 1;  // of the text: where a side that ends first ends
+    std::uint32_t lastLine = 1;  // where the units read end: where a side that ends first ends
+    // The reading stopped short of the text's end (UnitWindow::keepTo) at
+    // a place where nothing before decides what comes after: between
+    // tokens, at a line start, no comment, literal or run of literals
+    // open. Two texts whose bytes from there on are the same, both read so
+    // far, give the same units from there on.
+    bool stoppedClean = false;
+};
+
+// Which of a text's units to keep: those whose first byte lies in
+// [keepFrom, keepTo). The text is read from its start, the units before
+// keepFrom let go as they come, so that a window of a large text takes
+// memory for the window alone; reading stops at keepTo, a line's start,
+// where one is given.
+struct UnitWindow {
+    std::size_t keepFrom = 0;
+    std::size_t keepTo = SIZE_MAX;
 };
 
 // The units of the text `source`, read in `dialect`; the words of its
 // comments among them where `words`.
-void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out);
+void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out, const UnitWindow &window = {});
 
 // A unit's text.
 inline std::string_view TextOf(const Units &units, const Unit &unit) {
