@@ -6,10 +6,11 @@ set -euo pipefail
 
 # dpkg-dev, file, lintian and devscripts (hardening-check) for the packaging
 # test; man-db and groff-base to render the manual pages; clang (its raw
-# lexer), clang-format and indent for the tests of codeprintsum --tokens;
-# git, which git-reformats runs and its tests build histories with.
+# lexer), clang-format and indent for the tests of codeprintsum --tokens,
+# and astyle and uncrustify for those of the formatters' edits; git, which
+# git-reformats runs and its tests build histories with.
 packages=(g++ cmake ninja-build libboost-dev libgtest-dev dpkg-dev file lintian devscripts man-db groff-base
-    clang clang-format indent git "$@")
+    clang clang-format indent astyle uncrustify git "$@")
 
 missing=()
 for package in "${packages[@]}"; do

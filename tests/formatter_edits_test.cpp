@@ -96,6 +96,11 @@ const std::vector<Case> kCases = {
      "void f() {\n  if (x)\n    if (y) a();\n  else b();\n}\n", 0, Code::Changed},
     {"a switch's body is its own", "void f() {\n  switch (x) {\n  case 1: g();\n  }\n}\n",
      "void f() {\n  switch (x)\n  case 1: g();\n}\n", 0, Code::Changed},
+    {"a brace attached before a comment", "void f() // why\n{\n  g();\n}\n", "void f() { // why\n  g();\n}\n", 0,
+     Code::Kept},
+    // uncrustify 0.72's braces around a brace-initialized statement.
+    {"a semicolon left out of the braces", "int f() {\n  if (x) return {};\n  return 1;\n}\n",
+     "int f() {\n  if (x) {\n    return {}\n  };\n  return 1;\n}\n", 0, Code::Changed},
     {"braces across a condition", "void f() {\n  if (x)\n#ifdef A\n    a();\n#endif\n  b();\n}\n",
      "void f() {\n  if (x) {\n#ifdef A\n    a();\n#endif\n  }\n  b();\n}\n", 0, Code::Changed},
     {"braces in a #define", "#define F(x) if (x) g(); else h();\n",

@@ -7,12 +7,15 @@
 # Usage: cmake -DBUILD_DIR=... -DCTEST=... -P labels_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Each program, and the one label that it alone carries.
+# Each program, and the one label that it carries with no program but
+# those of the same label.
 set(kit_label_of_large_input_test large)
 set(kit_label_of_client_netns_test netns)
 set(kit_label_of_token_formatters_test formatters)
+set(kit_label_of_formatter_edits_formatters_test formatters)
 set(kit_label_of_token_clang_test clang)
-set(kit_labelled_programs large_input_test client_netns_test token_formatters_test token_clang_test)
+set(kit_labelled_programs large_input_test client_netns_test token_formatters_test formatter_edits_formatters_test
+    token_clang_test)
 
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
@@ -43,17 +46,22 @@ foreach(i RANGE ${last})
             endif()
         endforeach()
     endif()
+    # The program of this test, where it is one of those labelled.
+    set(its "")
     foreach(program IN LISTS kit_labelled_programs)
-        set(label ${kit_label_of_${program}})
         string(FIND "${command}" "/${program}\"" at)
-        list(FIND labels ${label} has)
         if(NOT at EQUAL -1)
+            set(its ${program})
             list(APPEND found ${program})
         endif()
-        if(NOT at EQUAL -1 AND has EQUAL -1)
+    endforeach()
+    foreach(program IN LISTS kit_labelled_programs)
+        set(label ${kit_label_of_${program}})
+        list(FIND labels ${label} has)
+        if(its STREQUAL program AND has EQUAL -1)
             message(SEND_ERROR "${name}, a test of ${program}, lacks the label ${label}")
-        elseif(at EQUAL -1 AND NOT has EQUAL -1)
-            message(SEND_ERROR "${name} is labelled ${label}, but is no test of ${program}")
+        elseif(NOT has EQUAL -1 AND NOT kit_label_of_${its} STREQUAL label)
+            message(SEND_ERROR "${name} is labelled ${label}, but is no test of a program of that label")
         endif()
     endforeach()
 endforeach()
