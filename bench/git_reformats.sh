@@ -6,13 +6,16 @@
 #    commits (3000 by default): code edits, clang-format runs in two
 #    styles, include sorts, commits of several files with docs among them;
 #  - git reformats with its default jobs, with -j1, and with --explain;
+#    with --allow=comments, whose verdicts are those of tokens alone;
 #  - git log -p over the same history, which reads every change too;
 #  - the loop that a user writes today, once (it takes long): for each
 #    commit, git diff-tree, then git show into codeprintsum --tokens for
 #    each side of each file; its verdicts must be git-reformats' own;
 #  - the median wall time of each over alternating runs, and the peak
 #    memory of git reformats (its git children included) over a quarter of
-#    the history and over the whole, which must not grow with it.
+#    the history and over the whole, which must not grow with it;
+#  - --explain on one token changed in a file of 35 MB, at -j1 and -j8:
+#    its time and peak memory.
 # Usage: bench/git_reformats.sh [ROUNDS] [--commits N]
 #   ROUNDS: 5 by default, at least 3
 set -euo pipefail
@@ -136,15 +139,19 @@ total=$(git rev-list --count HEAD)
 echo "history: $total commits, $(git ls-files | wc -l) files at the end, $(du -sh .git | cut -f1) in .git"
 
 "$reformats" > "$work/reformats.out"
-echo "git reformats: $(wc -l < "$work/reformats.out") reformats"
+# The loop reads tokens alone: with comments allowed, the verdicts are the
+# same; without, the reformats that changed comments (clang-format's
+# namespace comments among them) are no longer listed.
+"$reformats" --allow=comments > "$work/tokens.out"
+echo "git reformats: $(wc -l < "$work/reformats.out") reformats; $(wc -l < "$work/tokens.out") with --allow=comments"
 naive_start=$(date +%s.%N)
 naive_loop > "$work/naive.out"
 naive=$(awk -v a="$naive_start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-if cmp -s "$work/reformats.out" "$work/naive.out"; then
-    echo "the loop's verdicts: the same"
+if cmp -s "$work/tokens.out" "$work/naive.out"; then
+    echo "the loop's verdicts: the same as git reformats --allow=comments"
 else
     echo "the loop's verdicts differ from git reformats':" >&2
-    diff "$work/naive.out" "$work/reformats.out" | head -n 20 >&2
+    diff "$work/naive.out" "$work/tokens.out" | head -n 20 >&2
     exit 1
 fi
 
@@ -172,3 +179,20 @@ quarter=$(git rev-list HEAD | sed -n "$((total * 3 / 4))p")
 peak_quarter=$( { /usr/bin/time -f %M "$reformats" "$quarter" > /dev/null; } 2>&1 | tail -n 1)
 peak_whole=$( { /usr/bin/time -f %M "$reformats" > /dev/null; } 2>&1 | tail -n 1)
 echo "peak memory of git reformats: $peak_quarter KiB over a quarter of the history, $peak_whole KiB over the whole"
+
+# One token changed in a file of 35 MB of headers: what --explain costs to
+# say where, at one job and at eight.
+big=$work/big
+if [ ! -d "$big/.git" ]; then
+    rm -rf "$big"
+    git init -q -b main "$big"
+    find /usr/include -name '*.h' -type f | sort | xargs cat 2>/dev/null | head -c 36700160 > "$big/big.c" || true
+    git -C "$big" add big.c
+    git -C "$big" commit -q -m Start
+    awk 'NR == 500000 { sub(/int/, "long") } { print }' "$big/big.c" > "$work/big.c" && mv "$work/big.c" "$big/big.c"
+    git -C "$big" commit -q -am "One token"
+fi
+for jobs in 1 8; do
+    measured=$(cd "$big" && { /usr/bin/time -f '%e %M' "$reformats" -j"$jobs" --explain HEAD^! > /dev/null; } 2>&1 | tail -n 1)
+    echo "--explain of one token changed in $(du -m "$big/big.c" | cut -f1) MB, -j$jobs: ${measured%% *} s, ${measured##* } KiB"
+done
