@@ -65,8 +65,7 @@ std::vector<Digest> ThroughLanes(const Md5LanePath &path, const std::vector<std:
 }
 
 // The best of `rounds` runs, in GB/s.
-template <typename Run>
-double Throughput(std::size_t bytes, int rounds, Run run) {
+template <typename Run> double Throughput(std::size_t bytes, int rounds, Run run) {
     double best = 0;
     for (int round = 0; round < rounds; round++) {
         const auto start = Clock::now();

@@ -42,8 +42,7 @@ double Pass(const std::string &text, tokens::Dialect dialect, bool render, bool 
         };
         tokens::TokenAndWordTexts t = tokens::StartTokenAndWordTexts(dialect);
         for (std::size_t at = 0; at < text.size(); at += kPiece)
-            out += written(
-                tokens::NormalizeTokensAndWords(t, bytes + at, std::min(kPiece, text.size() - at), buffers));
+            out += written(tokens::NormalizeTokensAndWords(t, bytes + at, std::min(kPiece, text.size() - at), buffers));
         out += written(tokens::FinishTokensAndWords(t, buffers));
     } else if (render) {
         static std::vector<unsigned char> buffer(tokens::TokenTextCapacity(kPiece));
@@ -87,7 +86,8 @@ int main(int argc, char **argv) {
                 std::sort(times.begin(), times.end());
                 const double gb = static_cast<double>(text.size()) / 1e9;
                 const char *what = keepComments ? render ? "tokens and words" : "lexer keeping comments"
-                                                : render ? "lexer and renderer" : "lexer alone";
+                                   : render     ? "lexer and renderer"
+                                                : "lexer alone";
                 std::printf("%-4s %-22s median %6.3f s  %5.2f GB/s   best %5.2f GB/s   (%zu %s a round)\n",
                             dialect == tokens::Dialect::C ? "C" : "C++", what, times[times.size() / 2],
                             gb / times[times.size() / 2], gb / times[0], out / static_cast<std::size_t>(rounds),

@@ -68,9 +68,8 @@ void DestroySocket() {
 
 int SendLog(int fd, const std::string &text) {
     const sockaddr_in daemon = MakeAddress(m_uServerIP, m_uServerPort);
-    const int sent = static_cast<int>(sendto(fd, text.data(), text.size(), 0,
-                                             reinterpret_cast<const sockaddr *>(&daemon),
-                                             sizeof daemon));
+    const int sent = static_cast<int>(
+        sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&daemon), sizeof daemon));
     if (sent < 0) {
         std::cout << "Error in sendning log to :" << m_uServerIP << ":" << m_uServerPort << std::endl;
         kit::NoteWriteError();
@@ -83,8 +82,8 @@ int ReceiveAck(int fd) {
     std::memset(buffer, 0, sizeof buffer);
     sockaddr_in sender;
     socklen_t senderLength = sizeof sender;
-    const ssize_t received = recvfrom(fd, buffer, sizeof buffer, 0,
-                                      reinterpret_cast<sockaddr *>(&sender), &senderLength);
+    const ssize_t received =
+        recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sender), &senderLength);
     if (received <= 0)
         return 0;
     const unsigned int senderIP = ntohl(sender.sin_addr.s_addr);

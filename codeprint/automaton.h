@@ -68,8 +68,10 @@ constexpr std::int32_t NextStateMask = 0xFF;
 
 constexpr int GetCharCode(int c) {
     switch (c) {
-    case '\n': case '\r': return LineEnd;
-    case ' ': case '\t': return Blank;
+    case '\n':
+    case '\r': return LineEnd;
+    case ' ':
+    case '\t': return Blank;
     case '/': return Slash;
     case '*': return Star;
     case '"': return DoubleQuote;
@@ -84,8 +86,7 @@ constexpr int GetCharCode(int c) {
 // with its next state in the low byte. Built from its named parts as
 // numbers, not by or-ing enumerators of different types (deprecated since
 // C++20).
-template <typename... Flags>
-constexpr std::int32_t Transition(State next, Flags... writes) {
+template <typename... Flags> constexpr std::int32_t Transition(State next, Flags... writes) {
     static_assert((std::is_same_v<Flags, EntryFlag> && ...), "a transition writes EntryFlag bytes");
     return (std::int32_t{next} | ... | std::int32_t{writes});
 }
@@ -101,192 +102,193 @@ constexpr int kTableSize = int{StateCount} * int{ClassCount};
 // entry.
 inline constexpr std::int32_t table[kTableSize] = {
     // InCode
-    Transition(InCodeAfterSpace, EmitSpace),         // LineEnd
-    Transition(InCodeAfterSpace, EmitSpace),         // Blank
-    Transition(SlashHeld),                           // Slash
-    Transition(InCode, EmitInput),                   // Star
-    Transition(InString, EmitInput),                 // DoubleQuote
-    Transition(InCharLiteral, EmitInput),            // SingleQuote
-    Transition(BackslashHeld),                       // Backslash
-    Transition(InCode, EmitInput),                   // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCodeAfterSpace, EmitSpace), // LineEnd
+    Transition(InCodeAfterSpace, EmitSpace), // Blank
+    Transition(SlashHeld),                   // Slash
+    Transition(InCode, EmitInput),           // Star
+    Transition(InString, EmitInput),         // DoubleQuote
+    Transition(InCharLiteral, EmitInput),    // SingleQuote
+    Transition(BackslashHeld),               // Backslash
+    Transition(InCode, EmitInput),           // OtherByte
+    Transition(Finished),                    // EndOfInput
     // InString
-    Transition(InString, EmitInput),                 // LineEnd
-    Transition(InString, EmitInput),                 // Blank
-    Transition(InString, EmitInput),                 // Slash
-    Transition(InString, EmitInput),                 // Star
-    Transition(InCode, EmitInput),                   // DoubleQuote
-    Transition(InString, EmitInput),                 // SingleQuote
-    Transition(StringEscape, EmitInput),             // Backslash
-    Transition(InString, EmitInput),                 // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InString, EmitInput),     // LineEnd
+    Transition(InString, EmitInput),     // Blank
+    Transition(InString, EmitInput),     // Slash
+    Transition(InString, EmitInput),     // Star
+    Transition(InCode, EmitInput),       // DoubleQuote
+    Transition(InString, EmitInput),     // SingleQuote
+    Transition(StringEscape, EmitInput), // Backslash
+    Transition(InString, EmitInput),     // OtherByte
+    Transition(Finished),                // EndOfInput
     // InCharLiteral
-    Transition(InCharLiteral, EmitInput),            // LineEnd
-    Transition(InCharLiteral, EmitInput),            // Blank
-    Transition(InCharLiteral, EmitInput),            // Slash
-    Transition(InCharLiteral, EmitInput),            // Star
-    Transition(InCharLiteral, EmitInput),            // DoubleQuote
-    Transition(InCode, EmitInput),                   // SingleQuote
-    Transition(CharLiteralEscape, EmitInput),        // Backslash
-    Transition(InCharLiteral, EmitInput),            // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCharLiteral, EmitInput),     // LineEnd
+    Transition(InCharLiteral, EmitInput),     // Blank
+    Transition(InCharLiteral, EmitInput),     // Slash
+    Transition(InCharLiteral, EmitInput),     // Star
+    Transition(InCharLiteral, EmitInput),     // DoubleQuote
+    Transition(InCode, EmitInput),            // SingleQuote
+    Transition(CharLiteralEscape, EmitInput), // Backslash
+    Transition(InCharLiteral, EmitInput),     // OtherByte
+    Transition(Finished),                     // EndOfInput
     // InBlockComment
-    Transition(InBlockComment),                      // LineEnd
-    Transition(InBlockComment),                      // Blank
-    Transition(InBlockComment),                      // Slash
-    Transition(BlockCommentStar),                    // Star
-    Transition(InBlockComment),                      // DoubleQuote
-    Transition(InBlockComment),                      // SingleQuote
-    Transition(InBlockComment),                      // Backslash
-    Transition(InBlockComment),                      // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InBlockComment),   // LineEnd
+    Transition(InBlockComment),   // Blank
+    Transition(InBlockComment),   // Slash
+    Transition(BlockCommentStar), // Star
+    Transition(InBlockComment),   // DoubleQuote
+    Transition(InBlockComment),   // SingleQuote
+    Transition(InBlockComment),   // Backslash
+    Transition(InBlockComment),   // OtherByte
+    Transition(Finished),         // EndOfInput
     // InLineCommentAfterSpace
-    Transition(InCodeAfterSpace),                    // LineEnd
-    Transition(InLineCommentAfterSpace),             // Blank
-    Transition(InLineCommentAfterSpace),             // Slash
-    Transition(InLineCommentAfterSpace),             // Star
-    Transition(InLineCommentAfterSpace),             // DoubleQuote
-    Transition(InLineCommentAfterSpace),             // SingleQuote
-    Transition(InLineCommentAfterSpace),             // Backslash
-    Transition(InLineCommentAfterSpace),             // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCodeAfterSpace),        // LineEnd
+    Transition(InLineCommentAfterSpace), // Blank
+    Transition(InLineCommentAfterSpace), // Slash
+    Transition(InLineCommentAfterSpace), // Star
+    Transition(InLineCommentAfterSpace), // DoubleQuote
+    Transition(InLineCommentAfterSpace), // SingleQuote
+    Transition(InLineCommentAfterSpace), // Backslash
+    Transition(InLineCommentAfterSpace), // OtherByte
+    Transition(Finished),                // EndOfInput
     // InLineComment
-    Transition(InCodeAfterSpace, EmitSpace),         // LineEnd
-    Transition(InLineComment),                       // Blank
-    Transition(InLineComment),                       // Slash
-    Transition(InLineComment),                       // Star
-    Transition(InLineComment),                       // DoubleQuote
-    Transition(InLineComment),                       // SingleQuote
-    Transition(InLineComment),                       // Backslash
-    Transition(InLineComment),                       // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCodeAfterSpace, EmitSpace), // LineEnd
+    Transition(InLineComment),               // Blank
+    Transition(InLineComment),               // Slash
+    Transition(InLineComment),               // Star
+    Transition(InLineComment),               // DoubleQuote
+    Transition(InLineComment),               // SingleQuote
+    Transition(InLineComment),               // Backslash
+    Transition(InLineComment),               // OtherByte
+    Transition(Finished),                    // EndOfInput
     // InCodeAfterSpace
-    Transition(InCodeAfterSpace),                    // LineEnd
-    Transition(InCodeAfterSpace),                    // Blank
-    Transition(SlashHeldAfterSpace),                 // Slash
-    Transition(InCode, EmitInput),                   // Star
-    Transition(InString, EmitInput),                 // DoubleQuote
-    Transition(InCharLiteral, EmitInput),            // SingleQuote
-    Transition(BackslashHeldAfterSpace),             // Backslash
-    Transition(InCode, EmitInput),                   // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCodeAfterSpace),         // LineEnd
+    Transition(InCodeAfterSpace),         // Blank
+    Transition(SlashHeldAfterSpace),      // Slash
+    Transition(InCode, EmitInput),        // Star
+    Transition(InString, EmitInput),      // DoubleQuote
+    Transition(InCharLiteral, EmitInput), // SingleQuote
+    Transition(BackslashHeldAfterSpace),  // Backslash
+    Transition(InCode, EmitInput),        // OtherByte
+    Transition(Finished),                 // EndOfInput
     // SlashHeldAfterSpace
-    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // LineEnd
-    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // Blank
-    Transition(InLineCommentAfterSpace),             // Slash
-    Transition(InBlockCommentAfterSpace),            // Star
-    Transition(InString, EmitSlash),                 // DoubleQuote
-    Transition(InCharLiteral, EmitSlash),            // SingleQuote
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace),    // LineEnd
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace),    // Blank
+    Transition(InLineCommentAfterSpace),                   // Slash
+    Transition(InBlockCommentAfterSpace),                  // Star
+    Transition(InString, EmitSlash),                       // DoubleQuote
+    Transition(InCharLiteral, EmitSlash),                  // SingleQuote
     Transition(AfterSlashBackslash, EmitSlash, EmitInput), // Backslash
-    Transition(InCode, EmitSlash),                   // OtherByte
-    Transition(Finished, EmitSlash),                 // EndOfInput
+    Transition(InCode, EmitSlash),                         // OtherByte
+    Transition(Finished, EmitSlash),                       // EndOfInput
     // SlashHeld
-    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // LineEnd
-    Transition(InCodeAfterSpace, EmitSlash, EmitSpace), // Blank
-    Transition(InLineComment),                       // Slash
-    Transition(InBlockComment),                      // Star
-    Transition(InString, EmitSlash),                 // DoubleQuote
-    Transition(InCharLiteral, EmitSlash),            // SingleQuote
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace),    // LineEnd
+    Transition(InCodeAfterSpace, EmitSlash, EmitSpace),    // Blank
+    Transition(InLineComment),                             // Slash
+    Transition(InBlockComment),                            // Star
+    Transition(InString, EmitSlash),                       // DoubleQuote
+    Transition(InCharLiteral, EmitSlash),                  // SingleQuote
     Transition(AfterSlashBackslash, EmitSlash, EmitInput), // Backslash
-    Transition(InCode, EmitSlash),                   // OtherByte
-    Transition(Finished, EmitSlash),                 // EndOfInput
+    Transition(InCode, EmitSlash),                         // OtherByte
+    Transition(Finished, EmitSlash),                       // EndOfInput
     // BlockCommentStar
-    Transition(InBlockComment),                      // LineEnd
-    Transition(InBlockComment),                      // Blank
-    Transition(InCode),                              // Slash
-    Transition(InBlockComment),                      // Star
-    Transition(InBlockComment),                      // DoubleQuote
-    Transition(InBlockComment),                      // SingleQuote
-    Transition(InBlockComment),                      // Backslash
-    Transition(InBlockComment),                      // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InBlockComment), // LineEnd
+    Transition(InBlockComment), // Blank
+    Transition(InCode),         // Slash
+    Transition(InBlockComment), // Star
+    Transition(InBlockComment), // DoubleQuote
+    Transition(InBlockComment), // SingleQuote
+    Transition(InBlockComment), // Backslash
+    Transition(InBlockComment), // OtherByte
+    Transition(Finished),       // EndOfInput
     // AfterSlashBackslash
-    Transition(InCode, EmitInput),                   // LineEnd
-    Transition(InCode, EmitInput),                   // Blank
-    Transition(InCode, EmitInput),                   // Slash
-    Transition(InCode, EmitInput),                   // Star
-    Transition(InCode, EmitInput),                   // DoubleQuote
-    Transition(InCode, EmitInput),                   // SingleQuote
-    Transition(InCode, EmitInput),                   // Backslash
-    Transition(InCode, EmitInput),                   // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCode, EmitInput), // LineEnd
+    Transition(InCode, EmitInput), // Blank
+    Transition(InCode, EmitInput), // Slash
+    Transition(InCode, EmitInput), // Star
+    Transition(InCode, EmitInput), // DoubleQuote
+    Transition(InCode, EmitInput), // SingleQuote
+    Transition(InCode, EmitInput), // Backslash
+    Transition(InCode, EmitInput), // OtherByte
+    Transition(Finished),          // EndOfInput
     // StringEscape
-    Transition(InString, EmitInput),                 // LineEnd
-    Transition(InString, EmitInput),                 // Blank
-    Transition(InString, EmitInput),                 // Slash
-    Transition(InString, EmitInput),                 // Star
-    Transition(InString, EmitInput),                 // DoubleQuote
-    Transition(InString, EmitInput),                 // SingleQuote
-    Transition(InString, EmitInput),                 // Backslash
-    Transition(InString, EmitInput),                 // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InString, EmitInput), // LineEnd
+    Transition(InString, EmitInput), // Blank
+    Transition(InString, EmitInput), // Slash
+    Transition(InString, EmitInput), // Star
+    Transition(InString, EmitInput), // DoubleQuote
+    Transition(InString, EmitInput), // SingleQuote
+    Transition(InString, EmitInput), // Backslash
+    Transition(InString, EmitInput), // OtherByte
+    Transition(Finished),            // EndOfInput
     // CharLiteralEscape
-    Transition(InCharLiteral, EmitInput),            // LineEnd
-    Transition(InCharLiteral, EmitInput),            // Blank
-    Transition(InCharLiteral, EmitInput),            // Slash
-    Transition(InCharLiteral, EmitInput),            // Star
-    Transition(InCharLiteral, EmitInput),            // DoubleQuote
-    Transition(InCharLiteral, EmitInput),            // SingleQuote
-    Transition(InCharLiteral, EmitInput),            // Backslash
-    Transition(InCharLiteral, EmitInput),            // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCharLiteral, EmitInput), // LineEnd
+    Transition(InCharLiteral, EmitInput), // Blank
+    Transition(InCharLiteral, EmitInput), // Slash
+    Transition(InCharLiteral, EmitInput), // Star
+    Transition(InCharLiteral, EmitInput), // DoubleQuote
+    Transition(InCharLiteral, EmitInput), // SingleQuote
+    Transition(InCharLiteral, EmitInput), // Backslash
+    Transition(InCharLiteral, EmitInput), // OtherByte
+    Transition(Finished),                 // EndOfInput
     // BackslashHeldAfterSpace
-    Transition(InCodeAfterSpace),                    // LineEnd
-    Transition(InCode, EmitBackslash),               // Blank
-    Transition(InCode, EmitBackslash),               // Slash
-    Transition(InCode, EmitBackslash),               // Star
-    Transition(InCode, EmitBackslash),               // DoubleQuote
-    Transition(InCode, EmitBackslash),               // SingleQuote
-    Transition(InCode, EmitBackslash),               // Backslash
-    Transition(InCode, EmitBackslash),               // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCodeAfterSpace),      // LineEnd
+    Transition(InCode, EmitBackslash), // Blank
+    Transition(InCode, EmitBackslash), // Slash
+    Transition(InCode, EmitBackslash), // Star
+    Transition(InCode, EmitBackslash), // DoubleQuote
+    Transition(InCode, EmitBackslash), // SingleQuote
+    Transition(InCode, EmitBackslash), // Backslash
+    Transition(InCode, EmitBackslash), // OtherByte
+    Transition(Finished),              // EndOfInput
     // BackslashHeld
-    Transition(InCodeAfterSpace, EmitSpace),         // LineEnd
-    Transition(InCode, EmitBackslash),               // Blank
-    Transition(InCode, EmitBackslash),               // Slash
-    Transition(InCode, EmitBackslash),               // Star
-    Transition(InCode, EmitBackslash),               // DoubleQuote
-    Transition(InCode, EmitBackslash),               // SingleQuote
-    Transition(InCode, EmitBackslash),               // Backslash
-    Transition(InCode, EmitBackslash),               // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InCodeAfterSpace, EmitSpace), // LineEnd
+    Transition(InCode, EmitBackslash),       // Blank
+    Transition(InCode, EmitBackslash),       // Slash
+    Transition(InCode, EmitBackslash),       // Star
+    Transition(InCode, EmitBackslash),       // DoubleQuote
+    Transition(InCode, EmitBackslash),       // SingleQuote
+    Transition(InCode, EmitBackslash),       // Backslash
+    Transition(InCode, EmitBackslash),       // OtherByte
+    Transition(Finished),                    // EndOfInput
     // InBlockCommentAfterSpace
-    Transition(InBlockCommentAfterSpace),            // LineEnd
-    Transition(InBlockCommentAfterSpace),            // Blank
-    Transition(InBlockCommentAfterSpace),            // Slash
-    Transition(BlockCommentStarAfterSpace),          // Star
-    Transition(InBlockCommentAfterSpace),            // DoubleQuote
-    Transition(InBlockCommentAfterSpace),            // SingleQuote
-    Transition(InBlockCommentAfterSpace),            // Backslash
-    Transition(InBlockCommentAfterSpace),            // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InBlockCommentAfterSpace),   // LineEnd
+    Transition(InBlockCommentAfterSpace),   // Blank
+    Transition(InBlockCommentAfterSpace),   // Slash
+    Transition(BlockCommentStarAfterSpace), // Star
+    Transition(InBlockCommentAfterSpace),   // DoubleQuote
+    Transition(InBlockCommentAfterSpace),   // SingleQuote
+    Transition(InBlockCommentAfterSpace),   // Backslash
+    Transition(InBlockCommentAfterSpace),   // OtherByte
+    Transition(Finished),                   // EndOfInput
     // BlockCommentStarAfterSpace
-    Transition(InBlockCommentAfterSpace),            // LineEnd
-    Transition(InBlockCommentAfterSpace),            // Blank
-    Transition(InCodeAfterSpace),                    // Slash
-    Transition(InBlockCommentAfterSpace),            // Star
-    Transition(InBlockCommentAfterSpace),            // DoubleQuote
-    Transition(InBlockCommentAfterSpace),            // SingleQuote
-    Transition(InBlockCommentAfterSpace),            // Backslash
-    Transition(InBlockCommentAfterSpace),            // OtherByte
-    Transition(Finished),                            // EndOfInput
+    Transition(InBlockCommentAfterSpace), // LineEnd
+    Transition(InBlockCommentAfterSpace), // Blank
+    Transition(InCodeAfterSpace),         // Slash
+    Transition(InBlockCommentAfterSpace), // Star
+    Transition(InBlockCommentAfterSpace), // DoubleQuote
+    Transition(InBlockCommentAfterSpace), // SingleQuote
+    Transition(InBlockCommentAfterSpace), // Backslash
+    Transition(InBlockCommentAfterSpace), // OtherByte
+    Transition(Finished),                 // EndOfInput
 };
 
 // The entry for a working state and an input value.
-constexpr std::int32_t EntryFor(int state, int c) {
-    return table[state * ClassCount + GetCharCode(c)];
-}
+constexpr std::int32_t EntryFor(int state, int c) { return table[state * ClassCount + GetCharCode(c)]; }
 
 constexpr bool IsWorkingState(int state) { return state >= 0 && state < StateCount; }
 
 // Calls write(byte) for each byte that `entry` writes on input value c, in
 // the one order that the automaton defines: backslash, slash, space, input.
-template <typename Write>
-constexpr void EmitBytes(std::int32_t entry, int c, Write write) {
-    if (entry & EmitBackslash) write('\\');
-    if (entry & EmitSlash) write('/');
-    if (entry & EmitSpace) write(' ');
-    if (entry & EmitInput) write(c & 0xFF);
+template <typename Write> constexpr void EmitBytes(std::int32_t entry, int c, Write write) {
+    if (entry & EmitBackslash)
+        write('\\');
+    if (entry & EmitSlash)
+        write('/');
+    if (entry & EmitSpace)
+        write(' ');
+    if (entry & EmitInput)
+        write(c & 0xFF);
 }
 
 // What every driver relies on: each run ends at the end of input and only
@@ -312,9 +314,8 @@ constexpr bool TableIsWellFormed() {
     return true;
 }
 static_assert(TableIsWellFormed(), "transition table breaks the drivers' assumptions");
-static_assert(GetCharCode('\r') == LineEnd && GetCharCode('\t') == Blank &&
-                  GetCharCode('\v') == OtherByte && GetCharCode(0) == OtherByte &&
-                  GetCharCode(0xFF) == OtherByte && GetCharCode(EOF) == EndOfInput &&
+static_assert(GetCharCode('\r') == LineEnd && GetCharCode('\t') == Blank && GetCharCode('\v') == OtherByte &&
+                  GetCharCode(0) == OtherByte && GetCharCode(0xFF) == OtherByte && GetCharCode(EOF) == EndOfInput &&
                   GetCharCode(256) == OtherByte && GetCharCode(-2) == OtherByte,
               "character classes");
 

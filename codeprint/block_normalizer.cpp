@@ -34,8 +34,7 @@ std::uint64_t PositionsOf(const BlockBytes &block, std::integer_sequence<int, j.
     return (others ? block.others : 0) | ((steering >> j & 1 ? block.steering[j] : 0) | ...);
 }
 
-template <std::uint32_t steering, bool others>
-std::uint64_t Positions(const BlockBytes &block) {
+template <std::uint32_t steering, bool others> std::uint64_t Positions(const BlockBytes &block) {
     return PositionsOf<steering, others>(block, std::make_integer_sequence<int, kSteering.count>{});
 }
 
@@ -53,8 +52,7 @@ std::uint64_t ChainPositions(std::uint64_t detours, std::uint64_t back) {
     // Adding a sequence's start bit to it carries to the position after it.
     const std::uint64_t afterEvenStart = (detours + (starts & kEvenPositions)) & ~detours;
     const std::uint64_t afterOddStart = (detours + (starts & ~kEvenPositions)) & ~detours;
-    const std::uint64_t afterOddLength =
-        (afterEvenStart & ~kEvenPositions) | (afterOddStart & kEvenPositions);
+    const std::uint64_t afterOddLength = (afterEvenStart & ~kEvenPositions) | (afterOddStart & kEvenPositions);
     std::uint64_t positions = (detours & ~((afterOddLength & ~back) >> 1)) | (afterOddLength & back);
     // A sequence that reaches the end of the block and has odd length there
     // waits for the next block's first byte.
@@ -66,8 +64,7 @@ std::uint64_t ChainPositions(std::uint64_t detours, std::uint64_t back) {
 // Positions in the block that continue a run of `state` which starts at
 // `from` or later. One function per state, so that its byte sets are
 // constants.
-template <int state>
-std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
+template <int state> std::uint64_t RunPositions(const BlockBytes &block, std::size_t from) {
     constexpr RunRule rule = kRunRules.of[state];
     const std::uint64_t stay = Positions<rule.stay.steering, rule.stay.others>(block);
     const std::uint64_t detour =
@@ -84,15 +81,14 @@ struct BlockRuns {
     const unsigned char *in;
     std::size_t n;
     BlockBytes block;
-    std::uint64_t run[StateCount];  // each state's positions, once found
-    std::uint32_t known;            // the states whose positions are in `run`
+    std::uint64_t run[StateCount]; // each state's positions, once found
+    std::uint32_t known;           // the states whose positions are in `run`
 };
 
 // Takes the run of `state` that starts at i, then the step on the byte that
 // ends it, if that byte is in the block, which leaves the next state in
 // `current`.
-template <int state>
-inline void TakeRun(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out) {
+template <int state> inline void TakeRun(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out) {
     // A state's positions, once found, hold for its later runs in the
     // block, unless one starts right after a detour byte of its own.
     if (!(b.known >> state & 1) || (i > 0 && kDetourBytes.of[state * 256 + b.in[i - 1]])) {
@@ -113,9 +109,8 @@ inline void TakeRun(BlockRuns &b, int &current, std::size_t &i, unsigned char *&
 // is a constant, so nothing in the run waits for the table step that chose
 // it: the processor predicts the jump and goes on while the step's lookup is
 // still under way.
-template <int... states>
-inline void TakeRunOf(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out,
-                      std::integer_sequence<int, states...>) {
+template <int... states> inline void TakeRunOf(BlockRuns &b, int &current, std::size_t &i, unsigned char *&out,
+                                               std::integer_sequence<int, states...>) {
     (void)((current == states && (TakeRun<states>(b, current, i, out), true)) || ...);
 }
 

@@ -36,9 +36,9 @@ void ClassifyNeon(const unsigned char *in, BlockBytes &block) {
         const uint8x16_t wanted = vdupq_n_u8(kSteering.byte[j]);
         // Pairs, then quads, then octets of lanes: byte k of the last sum
         // holds the bits of bytes 8k to 8k + 7 of the block.
-        const uint8x16_t quads = vpaddq_u8(
-            vpaddq_u8(LaneBits(chunk0, wanted, laneBits), LaneBits(chunk1, wanted, laneBits)),
-            vpaddq_u8(LaneBits(chunk2, wanted, laneBits), LaneBits(chunk3, wanted, laneBits)));
+        const uint8x16_t quads =
+            vpaddq_u8(vpaddq_u8(LaneBits(chunk0, wanted, laneBits), LaneBits(chunk1, wanted, laneBits)),
+                      vpaddq_u8(LaneBits(chunk2, wanted, laneBits), LaneBits(chunk3, wanted, laneBits)));
         const std::uint64_t found = vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quads, quads)), 0);
         block.steering[j] = found;
         steering |= found;

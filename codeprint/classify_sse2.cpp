@@ -19,8 +19,7 @@ void ClassifySse2(const unsigned char *in, BlockBytes &block) {
         const __m128i wanted = _mm_set1_epi8(static_cast<char>(kSteering.byte[j]));
         std::uint64_t found = 0;
         for (int c = 0; c < 4; c++) {
-            const auto bits = static_cast<std::uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk[c], wanted)));
+            const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk[c], wanted)));
             found |= std::uint64_t{bits} << (16 * c);
         }
         block.steering[j] = found;

@@ -83,8 +83,8 @@ constexpr bool StepPassesThrough(int state, int c, int next, bool copying) {
     const std::int32_t flags = e & ~NextStateMask;
     if (!copying)
         return flags == 0;
-    return flags == EmitInput || (flags == EmitSpace && c == ' ') ||
-           (flags == EmitSlash && c == '/') || (flags == EmitBackslash && c == '\\');
+    return flags == EmitInput || (flags == EmitSpace && c == ' ') || (flags == EmitSlash && c == '/') ||
+           (flags == EmitBackslash && c == '\\');
 }
 
 constexpr ByteSet BytesPassingThrough(int state, int next, bool copying) {
@@ -114,16 +114,14 @@ constexpr bool Holds(ByteSet set, int c) {
 // literal and stars do in a comment: the 1st, 3rd, ... byte of a sequence
 // leaves, the next comes back.
 struct RunRule {
-    bool copies;  // run bytes are written as they are; else dropped
+    bool copies; // run bytes are written as they are; else dropped
     bool detoursChain;
     ByteSet stay;
     ByteSet detour;
     ByteSet back;
 };
 
-constexpr bool IsSubset(ByteSet a, ByteSet b) {
-    return (a.steering & ~b.steering) == 0 && (!a.others || b.others);
-}
+constexpr bool IsSubset(ByteSet a, ByteSet b) { return (a.steering & ~b.steering) == 0 && (!a.others || b.others); }
 
 constexpr int CountBytes(ByteSet set) {
     int n = set.others ? 256 - kSteering.count : 0;
@@ -170,11 +168,10 @@ constexpr RunRuleTable MakeRunRuleTable() {
 }
 inline constexpr RunRuleTable kRunRules = MakeRunRuleTable();
 static_assert(kRunRules.of[InCode].copies && !kRunRules.of[InCode].detoursChain &&
-                  Holds(kRunRules.of[InCode].detour, ' ') &&
-                  !Holds(kRunRules.of[InCode].detour, '\t') &&
+                  Holds(kRunRules.of[InCode].detour, ' ') && !Holds(kRunRules.of[InCode].detour, '\t') &&
                   !kRunRules.of[InBlockComment].copies && kRunRules.of[InBlockComment].detoursChain &&
-                  Holds(kRunRules.of[InBlockComment].detour, '*') &&
-                  kRunRules.of[InString].detoursChain && Holds(kRunRules.of[InString].detour, '\\'),
+                  Holds(kRunRules.of[InBlockComment].detour, '*') && kRunRules.of[InString].detoursChain &&
+                  Holds(kRunRules.of[InString].detour, '\\'),
               "runs follow from the table");
 
 // The table step for every state and byte value, with the bytes that it

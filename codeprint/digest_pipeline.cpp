@@ -60,8 +60,7 @@ void LookOut(const DigestPipeline &p, unsigned seen) {
 // thread that sleeps on the condition variable of the change once the
 // change makes what it waits for hold: the kit's one way to wait
 // (kit::SleepUntil), after a look-out for news.
-template <typename Ready>
-void WaitUntil(DigestPipeline &p, pthread_cond_t &sleepOn, Ready ready) {
+template <typename Ready> void WaitUntil(DigestPipeline &p, pthread_cond_t &sleepOn, Ready ready) {
     while (!ready()) {
         const unsigned seen = UnlockNotingChanges(p);
         LookOut(p, seen);
@@ -103,12 +102,12 @@ void HandOver(DigestPipeline &p, std::size_t length) {
 // buffers rather than once for each.
 void MarkDigested(DigestPipeline &p) {
     ChangeAndAnnounce(
-        p, p.bufferFreed, [&] { p.digested++; },
-        [&] { return p.handedOver - p.digested == kPipelineBuffers / 2; });
+        p, p.bufferFreed, [&] { p.digested++; }, [&] { return p.handedOver - p.digested == kPipelineBuffers / 2; });
 }
 
 void EndText(DigestPipeline &p) {
-    ChangeAndAnnounce(p, p.textWaits, [&] { p.textEnded = true; }, Always);
+    ChangeAndAnnounce(
+        p, p.textWaits, [&] { p.textEnded = true; }, Always);
 }
 
 // The buffer of the next piece to digest, once one is handed over; null

@@ -42,14 +42,14 @@ struct DigestPipeline {
     bool threaded = false;
     // Shared by the two threads, under `mutex`.
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t textWaits = PTHREAD_COND_INITIALIZER;    // the digest thread sleeps here
-    pthread_cond_t bufferFreed = PTHREAD_COND_INITIALIZER;  // the handing thread sleeps here
+    pthread_cond_t textWaits = PTHREAD_COND_INITIALIZER;   // the digest thread sleeps here
+    pthread_cond_t bufferFreed = PTHREAD_COND_INITIALIZER; // the handing thread sleeps here
     // Counts the changes announced: bumped under the mutex, and read
     // without it by a thread that looks out for a change.
     std::atomic<unsigned> changes{0};
-    std::uint64_t handedOver = 0;  // pieces of text handed to the digest thread
-    std::uint64_t digested = 0;    // of those, the pieces that it has digested
-    bool textEnded = false;        // no piece of text will follow
+    std::uint64_t handedOver = 0; // pieces of text handed to the digest thread
+    std::uint64_t digested = 0;   // of those, the pieces that it has digested
+    bool textEnded = false;       // no piece of text will follow
     std::size_t textLength[kPipelineBuffers] = {};
     unsigned char text[kPipelineBuffers][kTextCapacity];
 };

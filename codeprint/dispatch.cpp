@@ -14,23 +14,21 @@ bool EveryProcessor() { return true; }
 
 #if defined(CODEPRINT_HAVE_AVX2)
 bool ProcessorHasAvx2() {
-    __builtin_cpu_init();  // this may run before the library's own constructor
+    __builtin_cpu_init(); // this may run before the library's own constructor
     return __builtin_cpu_supports("avx2");
 }
 #endif
 
 // A path that this build compiles, with the test of whether this processor
 // runs it.
-template <typename Path>
-struct CompiledPath {
+template <typename Path> struct CompiledPath {
     Path path;
     bool (*runsHere)();
 };
 
 // The compiled paths that this processor runs: at most all of them, so the
 // array cannot overflow, whatever paths a build adds.
-template <typename Path, int compiled>
-struct RunnablePaths {
+template <typename Path, int compiled> struct RunnablePaths {
     Path path[compiled];
     int count;
 };

@@ -24,8 +24,7 @@ int Fingerprint(Fingerprinter &f, int fd, SecondThreadPays pays, unsigned char d
     return Fingerprint(f, fd, pays, PieceNormalizer{NormalizeState, FinishState, &state}, digest);
 }
 
-int Fingerprint(Fingerprinter &f, int fd, SecondThreadPays pays, PieceNormalizer normalizer,
-                unsigned char digest[16]) {
+int Fingerprint(Fingerprinter &f, int fd, SecondThreadPays pays, PieceNormalizer normalizer, unsigned char digest[16]) {
     StartDigest(f.pipeline);
     std::uint64_t total = 0;
     int error = 0;

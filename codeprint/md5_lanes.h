@@ -34,9 +34,9 @@ struct Md5LanePath {
 };
 
 enum class LaneState {
-    Free,    // holds no message
-    Busy,    // has blocks of its message to compress
-    Hungry,  // has compressed all that it was given; wants the next piece
+    Free,   // holds no message
+    Busy,   // has blocks of its message to compress
+    Hungry, // has compressed all that it was given; wants the next piece
 };
 
 // One lane's message and where its compression stands. A piece is read
@@ -47,12 +47,12 @@ enum class LaneState {
 // piece's whole blocks, and, after the last piece, the tail.
 struct Md5Lane {
     LaneState use = LaneState::Free;
-    bool last = false;                       // the last piece is in
-    std::uint64_t length = 0;                // of the message so far
+    bool last = false;        // the last piece is in
+    std::uint64_t length = 0; // of the message so far
     const unsigned char *part[3] = {};
     std::size_t partBlocks[3] = {};
     int parts = 0, nextPart = 0;
-    std::size_t carried = 0;                 // bytes in `carry`
+    std::size_t carried = 0; // bytes in `carry`
     unsigned char carry[64];
     unsigned char joint[64];
     unsigned char tail[128];

@@ -22,15 +22,22 @@ struct Avx2Ops {
     static constexpr int kLanes = 8;
     using Vector = __m256i;
 
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) { return _mm256_add_epi32(x, y); }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) { return _mm256_and_si256(x, y); }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return _mm256_xor_si256(x, y); }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return _mm256_andnot_si256(y, x); }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) {
+        return _mm256_add_epi32(x, y);
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) {
+        return _mm256_and_si256(x, y);
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) {
+        return _mm256_xor_si256(x, y);
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) {
+        return _mm256_andnot_si256(y, x);
+    }
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
         return _mm256_or_si256(x, _mm256_xor_si256(y, _mm256_set1_epi32(-1)));
     }
-    template <int s>
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
+    template <int s> CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return _mm256_or_si256(_mm256_slli_epi32(x, s), _mm256_srli_epi32(x, 32 - s));
     }
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) {
@@ -42,7 +49,8 @@ struct Avx2Ops {
     // Words 8 * half to 8 * half + 7 of the eight lanes' blocks, one word a
     // register: pairs of lanes interleaved, then pairs of pairs, then the
     // 128-bit halves of lanes 0-3 and 4-7 put together.
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static void Transpose(const unsigned char *const at[kLanes], int half, Vector x[16]) {
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static void Transpose(const unsigned char *const at[kLanes], int half,
+                                                                        Vector x[16]) {
         Vector r[8];
         for (int l = 0; l < 8; l++)
             r[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at[l] + 32 * half));
@@ -62,7 +70,8 @@ struct Avx2Ops {
             x[8 * half + 4 + w] = _mm256_permute2x128_si256(u[w], u[4 + w], 0x31);
         }
     }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static void LoadWords(const unsigned char *const at[kLanes], Vector x[16]) {
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static void LoadWords(const unsigned char *const at[kLanes],
+                                                                        Vector x[16]) {
         Transpose(at, 0, x);
         Transpose(at, 1, x);
     }

@@ -24,8 +24,7 @@ struct NeonOps {
     CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return veorq_u32(x, y); }
     CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return vbicq_u32(x, y); }
     CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) { return vornq_u32(x, y); }
-    template <int s>
-    CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
+    template <int s> CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return vsriq_n_u32(vshlq_n_u32(x, s), x, 32 - s);
     }
     CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) { return vld1q_u32(words); }

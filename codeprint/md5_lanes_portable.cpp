@@ -22,10 +22,7 @@ struct OneWord {
     CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return x ^ y; }
     CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return x & ~y; }
     CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) { return x | ~y; }
-    template <int s>
-    CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
-        return x << s | x >> (32 - s);
-    }
+    template <int s> CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) { return x << s | x >> (32 - s); }
     CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) { return words[0]; }
     CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) { words[0] = v; }
     CODEPRINT_LANES_INLINE static void LoadWords(const unsigned char *const at[kLanes], Vector x[16]) {

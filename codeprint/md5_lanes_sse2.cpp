@@ -22,15 +22,18 @@ struct Sse2Ops {
     CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) { return _mm_and_si128(x, y); }
     CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return _mm_xor_si128(x, y); }
     CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) { return _mm_andnot_si128(y, x); }
-    CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) { return _mm_or_si128(x, _mm_xor_si128(y, _mm_set1_epi32(-1))); }
-    template <int s>
-    CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
+    CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
+        return _mm_or_si128(x, _mm_xor_si128(y, _mm_set1_epi32(-1)));
+    }
+    template <int s> CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return _mm_or_si128(_mm_slli_epi32(x, s), _mm_srli_epi32(x, 32 - s));
     }
     CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(words));
     }
-    CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(words), v); }
+    CODEPRINT_LANES_INLINE static void StoreState(std::uint32_t *words, Vector v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(words), v);
+    }
     CODEPRINT_LANES_INLINE static void LoadWords(const unsigned char *const at[kLanes], Vector x[16]) {
         for (int group = 0; group < 4; group++) {
             const Vector r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at[0] + 16 * group));

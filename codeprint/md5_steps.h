@@ -70,9 +70,8 @@ constexpr int Md5Word(int j) {
 // steps rotate them. G is (b & d) | (c & ~d), whose two terms never share a
 // bit, and so also their sum: the term without b is added before b is
 // known, which takes an operation off the chain that each step waits for.
-template <typename Ops, int j>
-CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void Md5Step(typename Ops::Vector r[4], const typename Ops::Vector x[16],
-                                                           const std::uint32_t (*added)[kMostMd5Lanes]) {
+template <typename Ops, int j> CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void
+Md5Step(typename Ops::Vector r[4], const typename Ops::Vector x[16], const std::uint32_t (*added)[kMostMd5Lanes]) {
     using V = typename Ops::Vector;
     constexpr int ia = (4 - j % 4) % 4, ib = (ia + 1) % 4, ic = (ia + 2) % 4, id = (ia + 3) % 4;
     const V b = r[ib], c = r[ic], d = r[id];
@@ -99,24 +98,28 @@ CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE void Md5Steps(typename Ops::Vector
 // runs side by side: a vector operation takes a cycle or two to give its
 // result, and each MD5 step waits for the one before, so that one register
 // alone would leave the processor idle most of the time.
-template <typename One>
-struct TwoRegisters {
+template <typename One> struct TwoRegisters {
     static constexpr int kLanes = 2 * One::kLanes;
     struct Vector {
         typename One::Vector low, high;
     };
 
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) { return {One::Add(x.low, y.low), One::Add(x.high, y.high)}; }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) { return {One::And(x.low, y.low), One::And(x.high, y.high)}; }
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) { return {One::Xor(x.low, y.low), One::Xor(x.high, y.high)}; }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Add(Vector x, Vector y) {
+        return {One::Add(x.low, y.low), One::Add(x.high, y.high)};
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector And(Vector x, Vector y) {
+        return {One::And(x.low, y.low), One::And(x.high, y.high)};
+    }
+    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector Xor(Vector x, Vector y) {
+        return {One::Xor(x.low, y.low), One::Xor(x.high, y.high)};
+    }
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector AndNot(Vector x, Vector y) {
         return {One::AndNot(x.low, y.low), One::AndNot(x.high, y.high)};
     }
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector OrNot(Vector x, Vector y) {
         return {One::OrNot(x.low, y.low), One::OrNot(x.high, y.high)};
     }
-    template <int s>
-    CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
+    template <int s> CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector RotateLeft(Vector x) {
         return {One::template RotateLeft<s>(x.low), One::template RotateLeft<s>(x.high)};
     }
     CODEPRINT_LANES_TARGET CODEPRINT_LANES_INLINE static Vector LoadState(const std::uint32_t *words) {
@@ -137,10 +140,9 @@ struct TwoRegisters {
 };
 
 // The compression of `count` blocks in every lane of Ops::kLanes.
-template <typename Ops>
-CODEPRINT_LANES_TARGET void CompressLanes(std::uint32_t state[4][kMostMd5Lanes],
-                                          const unsigned char *const blocks[kMostMd5Lanes],
-                                          std::size_t count) {
+template <typename Ops> CODEPRINT_LANES_TARGET void CompressLanes(std::uint32_t state[4][kMostMd5Lanes],
+                                                                  const unsigned char *const blocks[kMostMd5Lanes],
+                                                                  std::size_t count) {
     using V = typename Ops::Vector;
     V r[4];
     for (int w = 0; w < 4; w++)

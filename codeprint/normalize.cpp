@@ -11,8 +11,7 @@
 namespace codeprint {
 
 void RefuseState(int state) {
-    std::fprintf(stderr, "%s: normalizing from state %d, which is not a working state\n",
-                 kit::ProgramName(), state);
+    std::fprintf(stderr, "%s: normalizing from state %d, which is not a working state\n", kit::ProgramName(), state);
     std::abort();
 }
 

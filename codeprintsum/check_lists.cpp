@@ -35,7 +35,7 @@ struct CheckRun {
     Verbosity verbosity;
     bool ignoreMissing;
     bool strict;
-    FingerprintKind untaggedKind;  // of the lines without a tag
+    FingerprintKind untaggedKind; // of the lines without a tag
     const Options &options;
     FileJobs jobs{};
     Counts counts{};
@@ -100,14 +100,14 @@ bool Summarize(CheckRun &run, const std::string &shownName) {
     }
     if (run.verbosity != Verbosity::Status) {
         if (counts.misformatted != 0)
-            kit::Complain(run.output,
-                     Plural(counts.misformatted, "line is improperly formatted", "lines are improperly formatted"));
+            kit::Complain(run.output, Plural(counts.misformatted, "line is improperly formatted",
+                                             "lines are improperly formatted"));
         if (counts.unreadable != 0)
             kit::Complain(run.output,
-                     Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
+                          Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
         if (counts.mismatched != 0)
             kit::Complain(run.output, Plural(counts.mismatched, "computed checksum did NOT match",
-                                        "computed checksums did NOT match"));
+                                             "computed checksums did NOT match"));
         if (run.ignoreMissing && !counts.matched)
             kit::Complain(run.output, shownName + ": no file was verified");
     }

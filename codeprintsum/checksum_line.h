@@ -40,10 +40,10 @@ std::string FormatChecksumLine(const unsigned char digest[16], std::string_view 
 enum class ReversedForm { Unknown, No, Yes };
 
 struct ChecksumLine {
-    std::string hex;   // 32 hexadecimal digits, of either case
-    std::string name;  // unescaped
+    std::string hex;  // 32 hexadecimal digits, of either case
+    std::string name; // unescaped
     bool tagged = false;
-    FingerprintKind kind = FingerprintKind::Codeprint;  // where tagged
+    FingerprintKind kind = FingerprintKind::Codeprint; // where tagged
 };
 
 // Reads one line of a list, its line end taken off. False where it is not

@@ -3,9 +3,7 @@
 
 namespace codeprintsum {
 
-bool NeedsEscape(std::string_view name) {
-    return name.find_first_of("\\\n\r") != std::string_view::npos;
-}
+bool NeedsEscape(std::string_view name) { return name.find_first_of("\\\n\r") != std::string_view::npos; }
 
 void AppendFileName(std::string &out, std::string_view name, bool escape) {
     if (!escape) {

@@ -47,16 +47,12 @@ NextName ReadNextName(FileNames &names, std::string &name, std::string &problem)
     const int error = errno;
     const std::string where = QuoteForMessage(names.from) + ":" + std::to_string(++names.number) + ": ";
     switch (record) {
-    case kit::Record::End:
-        return NextName::End;
+    case kit::Record::End: return NextName::End;
     case kit::Record::Failed:
         problem = QuoteForMessage(names.from) + ": read error: " + std::strerror(error);
         return NextName::Failed;
-    case kit::Record::TooLong:
-        problem = where + std::strerror(ENAMETOOLONG);
-        return NextName::Refused;
-    case kit::Record::Read:
-        break;
+    case kit::Record::TooLong: problem = where + std::strerror(ENAMETOOLONG); return NextName::Refused;
+    case kit::Record::Read: break;
     }
     if (name.empty()) {
         problem = where + "invalid zero-length file name";

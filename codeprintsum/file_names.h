@@ -18,11 +18,11 @@ struct FileNames {
     // are none.
     char **operands = nullptr;
     int count = 0, next = 0;
-    bool onlyStdin = false;  // no operand: standard input, once
+    bool onlyStdin = false; // no operand: standard input, once
     // --files0-from: the file's name as given and its reader.
     std::string from;
     std::unique_ptr<kit::RecordReader> reader;
-    unsigned long long number = 0;  // of the last name read
+    unsigned long long number = 0; // of the last name read
 };
 
 // From the file that --files0-from names, or else from the operands
@@ -31,9 +31,9 @@ bool StartFileNames(FileNames &names, bool fromFile, const std::string &from, ch
                     kit::LineOutput &output);
 
 enum class NextName {
-    Name,     // a name to fingerprint
-    Refused,  // an entry that names no file; `problem` says why
-    Failed,   // the names could not be read on; `problem` says why
+    Name,    // a name to fingerprint
+    Refused, // an entry that names no file; `problem` says why
+    Failed,  // the names could not be read on; `problem` says why
     End,
 };
 

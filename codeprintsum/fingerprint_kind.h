@@ -9,8 +9,8 @@
 namespace codeprintsum {
 
 enum class FingerprintKind {
-    Codeprint,  // codeprint's: its normalized text (normalize.h)
-    Tokens,     // --tokens: the text's tokens (tokens/token_text.h)
+    Codeprint, // codeprint's: its normalized text (normalize.h)
+    Tokens,    // --tokens: the text's tokens (tokens/token_text.h)
 };
 
 // No MD5 tool takes these lines for MD5s of the raw files.

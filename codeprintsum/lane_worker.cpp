@@ -26,8 +26,8 @@ using codeprint::kReadSize;
 struct LaneFile {
     Job *job = nullptr;
     std::uint64_t ticket = 0;
-    int fd = -1;                  // still to read, or -1
-    Normalization normalization;  // of its text
+    int fd = -1;                 // still to read, or -1
+    Normalization normalization; // of its text
 };
 
 // One thread's: made by NewLaneWorker, never copied.
@@ -36,8 +36,8 @@ struct LaneWorker {
     codeprint::Md5Lanes lanes;
     LaneFile inLane[codeprint::kMostMd5Lanes];
     unsigned char text[codeprint::kMostMd5Lanes][TextCapacity(kReadSize)];
-    int wholeFile = -1;                      // the descriptor that a Whole job reads
-    LaneDescriptors *descriptors = nullptr;  // what the files in lanes may hold
+    int wholeFile = -1;                     // the descriptor that a Whole job reads
+    LaneDescriptors *descriptors = nullptr; // what the files in lanes may hold
     // The file system last met, and whether it keeps sizes exact.
     dev_t lastDevice = 0;
     bool lastDeviceExact = false;
@@ -78,13 +78,13 @@ bool SizesAreExact(LaneWorker &f, const char *path, dev_t device) {
     if (statfs(path, &system) != 0)
         return false;
     static constexpr unsigned long kExact[] = {
-        EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,       BTRFS_SUPER_MAGIC, TMPFS_MAGIC,       RAMFS_MAGIC,
-        F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC, SQUASHFS_MAGIC,    ISOFS_SUPER_MAGIC, MSDOS_SUPER_MAGIC,
-        EXFAT_SUPER_MAGIC,
+        EXT4_SUPER_MAGIC,  XFS_SUPER_MAGIC,   BTRFS_SUPER_MAGIC,     TMPFS_MAGIC,
+        RAMFS_MAGIC,       F2FS_SUPER_MAGIC,  OVERLAYFS_SUPER_MAGIC, SQUASHFS_MAGIC,
+        ISOFS_SUPER_MAGIC, MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC,
     };
     f.lastDevice = device;
-    f.lastDeviceExact = std::find(std::begin(kExact), std::end(kExact), static_cast<unsigned long>(system.f_type)) !=
-                        std::end(kExact);
+    f.lastDeviceExact =
+        std::find(std::begin(kExact), std::end(kExact), static_cast<unsigned long>(system.f_type)) != std::end(kExact);
     return f.lastDeviceExact;
 }
 

@@ -26,12 +26,8 @@ int main(int argc, char *argv[]) {
     case codeprintsum::Mode::Fingerprint:
         succeeded = codeprintsum::PrintFingerprints(options, argv, argc, output);
         break;
-    case codeprintsum::Mode::Check:
-        succeeded = codeprintsum::CheckLists(options, argv, argc, output);
-        break;
-    case codeprintsum::Mode::Normalized:
-        succeeded = codeprintsum::PrintNormalized(options, argv, argc, output);
-        break;
+    case codeprintsum::Mode::Check: succeeded = codeprintsum::CheckLists(options, argv, argc, output); break;
+    case codeprintsum::Mode::Normalized: succeeded = codeprintsum::PrintNormalized(options, argv, argc, output); break;
     }
     kit::FlushOutput(output);
     return kit::CloseStdout() && succeeded ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -24,11 +24,12 @@ unsigned char *FinishNormalization(Normalization &normalization, unsigned char *
 }
 
 codeprint::PieceNormalizer AsPieceNormalizer(Normalization &normalization) {
-    return {[](void *state, const unsigned char *in, std::size_t n, unsigned char *out) {
-                return NormalizePiece(*static_cast<Normalization *>(state), in, n, out);
-            },
-            [](void *state, unsigned char *out) { return FinishNormalization(*static_cast<Normalization *>(state), out); },
-            &normalization};
+    return {
+        [](void *state, const unsigned char *in, std::size_t n, unsigned char *out) {
+            return NormalizePiece(*static_cast<Normalization *>(state), in, n, out);
+        },
+        [](void *state, unsigned char *out) { return FinishNormalization(*static_cast<Normalization *>(state), out); },
+        &normalization};
 }
 
 } // namespace codeprintsum

@@ -34,8 +34,7 @@ Normalization StartNormalization(FingerprintKind kind, tokens::Dialect dialect);
 // The text of the n bytes at `in` (readable kInputSlack bytes further),
 // written at `out`; returns its end. The text of a piece and of the end
 // after it fit TextCapacity(n).
-unsigned char *NormalizePiece(Normalization &normalization, const unsigned char *in, std::size_t n,
-                              unsigned char *out);
+unsigned char *NormalizePiece(Normalization &normalization, const unsigned char *in, std::size_t n, unsigned char *out);
 
 // The text that the end of the input gives; returns its end.
 unsigned char *FinishNormalization(Normalization &normalization, unsigned char *out);

@@ -61,55 +61,54 @@ const option kLongOptions[] = {
 [[noreturn]] void PrintHelp() {
     const char *name = kit::ProgramName();
     std::printf("Usage: %s [OPTION]... [FILE]...\n", name);
-    std::fputs(
-        "Print or check codeprint fingerprints: the MD5 digest of each file's text\n"
-        "once normalized as codeprint normalizes it, comments dropped, white space\n"
-        "collapsed and literals kept. For every file, the fingerprint is what\n"
-        "codeprint prints for its bytes. It survives re-indenting, re-wrapping lines\n"
-        "and editing comments, but a blank added or removed between two tokens, as\n"
-        "in 'f(x)' and 'f (x)', changes it.\n"
-        "With --tokens, the fingerprint is of the file's C or C++ tokens instead,\n"
-        "whatever separates them: it survives indent and clang-format too. Files\n"
-        "named *.c or *.i are read as C (C17), others as C++ (C++20), unless -x\n"
-        "says otherwise.\n"
-        "\n"
-        "With no FILE, or when FILE is -, read standard input.\n"
-        "\n"
-        "  -b, --binary          mark each line with '*', as md5sum -b does; the\n"
-        "                          fingerprint is the same\n"
-        "  -c, --check           read fingerprints from the FILEs and check them\n"
-        "      --files0-from=F   fingerprint the files named in F, each name ended by\n"
-        "                          a NUL byte; F - reads the names on standard input\n"
-        "  -j, --jobs=N          fingerprint on N threads; by default, as many as the\n"
-        "                          processors that may run this; the output is the\n"
-        "                          same whatever N\n"
-        "      --normalized      print each file's normalized text, the bytes whose\n"
-        "                          MD5 is its fingerprint, instead of the fingerprint\n"
-        "      --tag             print BSD-style lines, tagged CODEPRINT, or with\n"
-        "                          --tokens CODEPRINT-TOKENS\n"
-        "  -t, --text            mark each line with ' ' (the default)\n"
-        "      --tokens          fingerprint the tokens of each file; with --check,\n"
-        "                          read untagged lines as such fingerprints\n"
-        "  -x LANG               read every file's tokens as LANG: c (C17) or c++\n"
-        "                          (C++20)\n"
-        "  -z, --zero            end each line with NUL, not newline, and escape no\n"
-        "                          file name\n"
-        "\n"
-        "Only when checking fingerprints:\n"
-        "      --ignore-missing  say nothing of, and do not fail for, listed files\n"
-        "                          that do not exist\n"
-        "      --quiet           print no line for a file that verifies\n"
-        "      --status          print nothing: the exit status tells the outcome\n"
-        "      --strict          fail when a line is improperly formatted\n"
-        "  -w, --warn            warn of each improperly formatted line\n"
-        "\n"
-        "      --help            display this help and exit\n"
-        "      --version         output version information and exit\n"
-        "\n"
-        "The lines come in the order of the files, whatever the number of jobs.\n"
-        "Exit status: 0 when every file was fingerprinted (with --check: verified),\n"
-        "1 otherwise.\n",
-        stdout);
+    std::fputs("Print or check codeprint fingerprints: the MD5 digest of each file's text\n"
+               "once normalized as codeprint normalizes it, comments dropped, white space\n"
+               "collapsed and literals kept. For every file, the fingerprint is what\n"
+               "codeprint prints for its bytes. It survives re-indenting, re-wrapping lines\n"
+               "and editing comments, but a blank added or removed between two tokens, as\n"
+               "in 'f(x)' and 'f (x)', changes it.\n"
+               "With --tokens, the fingerprint is of the file's C or C++ tokens instead,\n"
+               "whatever separates them: it survives indent and clang-format too. Files\n"
+               "named *.c or *.i are read as C (C17), others as C++ (C++20), unless -x\n"
+               "says otherwise.\n"
+               "\n"
+               "With no FILE, or when FILE is -, read standard input.\n"
+               "\n"
+               "  -b, --binary          mark each line with '*', as md5sum -b does; the\n"
+               "                          fingerprint is the same\n"
+               "  -c, --check           read fingerprints from the FILEs and check them\n"
+               "      --files0-from=F   fingerprint the files named in F, each name ended by\n"
+               "                          a NUL byte; F - reads the names on standard input\n"
+               "  -j, --jobs=N          fingerprint on N threads; by default, as many as the\n"
+               "                          processors that may run this; the output is the\n"
+               "                          same whatever N\n"
+               "      --normalized      print each file's normalized text, the bytes whose\n"
+               "                          MD5 is its fingerprint, instead of the fingerprint\n"
+               "      --tag             print BSD-style lines, tagged CODEPRINT, or with\n"
+               "                          --tokens CODEPRINT-TOKENS\n"
+               "  -t, --text            mark each line with ' ' (the default)\n"
+               "      --tokens          fingerprint the tokens of each file; with --check,\n"
+               "                          read untagged lines as such fingerprints\n"
+               "  -x LANG               read every file's tokens as LANG: c (C17) or c++\n"
+               "                          (C++20)\n"
+               "  -z, --zero            end each line with NUL, not newline, and escape no\n"
+               "                          file name\n"
+               "\n"
+               "Only when checking fingerprints:\n"
+               "      --ignore-missing  say nothing of, and do not fail for, listed files\n"
+               "                          that do not exist\n"
+               "      --quiet           print no line for a file that verifies\n"
+               "      --status          print nothing: the exit status tells the outcome\n"
+               "      --strict          fail when a line is improperly formatted\n"
+               "  -w, --warn            warn of each improperly formatted line\n"
+               "\n"
+               "      --help            display this help and exit\n"
+               "      --version         output version information and exit\n"
+               "\n"
+               "The lines come in the order of the files, whatever the number of jobs.\n"
+               "Exit status: 0 when every file was fingerprinted (with --check: verified),\n"
+               "1 otherwise.\n",
+               stdout);
     kit::ExitAfterOutput(EXIT_FAILURE);
 }
 
@@ -128,8 +127,8 @@ int ParseJobs(const char *text) {
 }
 
 // Refuses what does not go together, in md5sum's order of refusals.
-void RefuseWhatDoesNotApply(const Options &o, bool quietSet, bool statusSet, bool warnSet, bool tagSet,
-                            bool textSet, bool zeroSet) {
+void RefuseWhatDoesNotApply(const Options &o, bool quietSet, bool statusSet, bool warnSet, bool tagSet, bool textSet,
+                            bool zeroSet) {
     const bool checking = o.mode == Mode::Check;
     if (o.ignoreMissing && !checking)
         UsageError("the --ignore-missing option is meaningful only when verifying checksums");
@@ -174,24 +173,57 @@ Options ParseOptions(int argc, char *argv[]) {
     int c;
     while ((c = getopt_long(argc, argv, "bctwzj:x:", kLongOptions, nullptr)) != -1) {
         switch (c) {
-        case 'b': o.style.binary = true; o.binarySet = true; textSet = false; break;
-        case 't': o.style.binary = false; o.binarySet = true; textSet = true; break;
+        case 'b':
+            o.style.binary = true;
+            o.binarySet = true;
+            textSet = false;
+            break;
+        case 't':
+            o.style.binary = false;
+            o.binarySet = true;
+            textSet = true;
+            break;
         case 'c': o.mode = Mode::Check; break;
         case 'j': o.jobs = ParseJobs(optarg); break;
-        case 'x': o.dialect = ParseLanguage(optarg); o.dialectSet = true; break;
-        case 'z': o.style.end = '\0'; zeroSet = true; break;
-        case FilesFromOption: o.files0From = optarg; o.filesFromFile = true; break;
+        case 'x':
+            o.dialect = ParseLanguage(optarg);
+            o.dialectSet = true;
+            break;
+        case 'z':
+            o.style.end = '\0';
+            zeroSet = true;
+            break;
+        case FilesFromOption:
+            o.files0From = optarg;
+            o.filesFromFile = true;
+            break;
         case IgnoreMissingOption: o.ignoreMissing = true; break;
         case NormalizedOption: normalized = true; break;
         case StrictOption: o.strict = true; break;
         // --tag after -t takes the binary mode back, as in md5sum: only -t
         // after --tag is refused.
-        case TagOption: o.style.tagged = true; tagSet = true; textSet = false; break;
+        case TagOption:
+            o.style.tagged = true;
+            tagSet = true;
+            textSet = false;
+            break;
         case TokensOption: o.style.kind = FingerprintKind::Tokens; break;
         // The last of --quiet, --status and --warn wins.
-        case QuietOption: o.verbosity = Verbosity::Quiet; quietSet = true; statusSet = warnSet = false; break;
-        case StatusOption: o.verbosity = Verbosity::Status; statusSet = true; quietSet = warnSet = false; break;
-        case 'w': o.verbosity = Verbosity::Warn; warnSet = true; quietSet = statusSet = false; break;
+        case QuietOption:
+            o.verbosity = Verbosity::Quiet;
+            quietSet = true;
+            statusSet = warnSet = false;
+            break;
+        case StatusOption:
+            o.verbosity = Verbosity::Status;
+            statusSet = true;
+            quietSet = warnSet = false;
+            break;
+        case 'w':
+            o.verbosity = Verbosity::Warn;
+            warnSet = true;
+            quietSet = statusSet = false;
+            break;
         case HelpOption: PrintHelp();
         case VersionOption: kit::PrintVersion(kKitVersion, EXIT_FAILURE);
         default: TryHelp();

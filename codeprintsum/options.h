@@ -15,19 +15,19 @@ enum class Mode { Fingerprint, Check, Normalized };
 
 // What is said of each line that is checked.
 enum class Verbosity {
-    Plain,   // OK and FAILED lines, and the warnings at the end
-    Quiet,   // no OK lines
-    Status,  // nothing: the status says it
-    Warn,    // Plain, and a warning for each improperly formatted line
+    Plain,  // OK and FAILED lines, and the warnings at the end
+    Quiet,  // no OK lines
+    Status, // nothing: the status says it
+    Warn,   // Plain, and a warning for each improperly formatted line
 };
 
 struct Options {
     Mode mode = Mode::Fingerprint;
     LineStyle style;
-    bool binarySet = false;  // -b or -t was given
-    std::string files0From;  // empty: the operands name the files
+    bool binarySet = false; // -b or -t was given
+    std::string files0From; // empty: the operands name the files
     bool filesFromFile = false;
-    int jobs = 0;            // the threads that fingerprint
+    int jobs = 0; // the threads that fingerprint
     Verbosity verbosity = Verbosity::Plain;
     bool strict = false;
     bool ignoreMissing = false;

@@ -25,8 +25,8 @@ void PrintFingerprint(FingerprintRun &run, Job &job) {
         kit::Complain(run.output, job.note);
         run.everyFileFingerprinted = false;
     } else if (job.isStdin) {
-        kit::Complain(run.output, "when reading file names from standard input, no file name of " + QuoteAlways(job.name) +
-                                 " allowed: it is standard input");
+        kit::Complain(run.output, "when reading file names from standard input, no file name of " +
+                                      QuoteAlways(job.name) + " allowed: it is standard input");
         run.everyFileFingerprinted = false;
     } else if (job.error != 0) {
         kit::Complain(run.output, QuoteForMessage(job.name) + ": " + std::strerror(job.error));

@@ -67,7 +67,8 @@ bool PrintNormalized(const Options &options, char **argv, int argc, kit::LineOut
             continue;
         }
         const int fd = OpenNamedFile(name);
-        const int error = fd < 0 ? errno : WriteNormalizedText(fd, options.style.kind, DialectFor(options, name), *buffers, output);
+        const int error =
+            fd < 0 ? errno : WriteNormalizedText(fd, options.style.kind, DialectFor(options, name), *buffers, output);
         if (fd >= 0)
             CloseNamedFile(fd);
         if (error != 0) {

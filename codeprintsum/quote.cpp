@@ -13,12 +13,20 @@ bool IsPlain(unsigned char c, std::size_t at) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '%': case '+': case ',': case '-': case '.': case '/': case '@': case ']': case '_': case '{': case '}':
-        return true;
-    case '#': case '~':
-        return at > 0;
-    default:
-        return false;
+    case '%':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case '@':
+    case ']':
+    case '_':
+    case '{':
+    case '}': return true;
+    case '#':
+    case '~': return at > 0;
+    default: return false;
     }
 }
 
@@ -37,7 +45,7 @@ std::size_t PrintableLength(std::string_view name, std::size_t at) {
 }
 
 void AppendEscape(std::string &out, unsigned char c) {
-    static const char letters[] = "abtnvfr";  // \a (7) to \r (13)
+    static const char letters[] = "abtnvfr"; // \a (7) to \r (13)
     out += '\\';
     if (c >= '\a' && c <= '\r') {
         out += letters[c - '\a'];

@@ -34,27 +34,27 @@ namespace codeprintsum {
 // One entry of the input, in its order: a file to fingerprint, or only
 // something to say at that place in the output.
 struct Job {
-    std::string name;          // the file; "-" is standard input
+    std::string name; // the file; "-" is standard input
     FingerprintKind kind = FingerprintKind::Codeprint;
-    tokens::Dialect dialect = tokens::Dialect::Cxx;  // how --tokens reads it
-    bool namedOnStdin = false; // standard input holds the names or the list
-    bool fingerprint = true;   // false: nothing to do but print
-    std::string note;          // what the printer needs besides: an
-                               // expected digest, or what to say
+    tokens::Dialect dialect = tokens::Dialect::Cxx; // how --tokens reads it
+    bool namedOnStdin = false;                      // standard input holds the names or the list
+    bool fingerprint = true;                        // false: nothing to do but print
+    std::string note;                               // what the printer needs besides: an
+                                                    // expected digest, or what to say
     // Set by the thread that does it.
-    long long exactSize = -1;  // the size, where no read is needed to find
-                               // the end (lane_worker.h)
-    int error = 0;             // 0, or why the file could not be read
-    std::string said;          // what to say on standard error where it is printed
-    bool isStdin = false;      // named on standard input, it is standard input: not read
+    long long exactSize = -1; // the size, where no read is needed to find
+                              // the end (lane_worker.h)
+    int error = 0;            // 0, or why the file could not be read
+    std::string said;         // what to say on standard error where it is printed
+    bool isStdin = false;     // named on standard input, it is standard input: not read
     unsigned char digest[16] = {};
 };
 
 // How a job starts.
 enum class Started {
-    InHand,  // the worker keeps it, for JobWorker::finishSome
-    Done,    // it is done: its error is noted, or it had nothing to read
-    Whole,   // it is to be done at once, by JobWorker::doWhole
+    InHand, // the worker keeps it, for JobWorker::finishSome
+    Done,   // it is done: its error is noted, or it had nothing to read
+    Whole,  // it is to be done at once, by JobWorker::doWhole
 };
 
 // What one thread does its jobs with, made for it by SchedulerSetup's
@@ -88,9 +88,9 @@ struct JobWorker {
 
 // What a scheduler may use.
 struct SchedulerBudgets {
-    int threads = 1;                   // that do jobs, digest threads included
-    std::size_t slots = 1024;          // jobs added and not yet printed
-    std::size_t bytes = 1024 * 1024;   // that their names and notes hold
+    int threads = 1;                 // that do jobs, digest threads included
+    std::size_t slots = 1024;        // jobs added and not yet printed
+    std::size_t bytes = 1024 * 1024; // that their names and notes hold
 };
 
 struct SchedulerSetup {
@@ -110,8 +110,8 @@ enum class SlotState { Waiting, Taken, Done };
 struct Slot {
     Job job;
     SlotState state = SlotState::Waiting;
-    bool settled = false;   // known to read no stream, or done
-    std::size_t bytes = 0;  // what the job's name and note hold of the heap
+    bool settled = false;  // known to read no stream, or done
+    std::size_t bytes = 0; // what the job's name and note hold of the heap
 };
 
 struct Scheduler;
@@ -121,8 +121,8 @@ struct SchedulerThread {
     Scheduler *scheduler = nullptr;
     JobWorker worker;
     pthread_t thread{};
-    bool countsADigestThread = false;  // its whole job's digest runs apart
-    std::vector<std::uint64_t> done;   // the tickets that finishSome gives
+    bool countsADigestThread = false; // its whole job's digest runs apart
+    std::vector<std::uint64_t> done;  // the tickets that finishSome gives
 };
 
 // Jobs [printed, taken) are being done or done, jobs [taken, added) wait
@@ -135,16 +135,16 @@ struct Scheduler {
     SchedulerSetup setup;
     std::vector<Slot> slots;
     std::uint64_t printed = 0, taken = 0, added = 0, streamTurn = 0;
-    std::size_t bytesInFlight = 0;  // of jobs [printed, added)
-    bool printing = false;          // a thread prints
-    bool noMoreJobs = false;        // the workers may end
+    std::size_t bytesInFlight = 0; // of jobs [printed, added)
+    bool printing = false;         // a thread prints
+    bool noMoreJobs = false;       // the workers may end
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t jobAdded = PTHREAD_COND_INITIALIZER;    // workers sleep here
-    pthread_cond_t roomMade = PTHREAD_COND_INITIALIZER;    // the adder sleeps here
-    pthread_cond_t printedAll = PTHREAD_COND_INITIALIZER;  // a drain sleeps here
-    pthread_cond_t turnMoved = PTHREAD_COND_INITIALIZER;   // a stream's reader sleeps here
+    pthread_cond_t jobAdded = PTHREAD_COND_INITIALIZER;   // workers sleep here
+    pthread_cond_t roomMade = PTHREAD_COND_INITIALIZER;   // the adder sleeps here
+    pthread_cond_t printedAll = PTHREAD_COND_INITIALIZER; // a drain sleeps here
+    pthread_cond_t turnMoved = PTHREAD_COND_INITIALIZER;  // a stream's reader sleeps here
     std::vector<std::unique_ptr<SchedulerThread>> threads;
-    std::unique_ptr<SchedulerThread> own;  // where no worker runs: the adder's
+    std::unique_ptr<SchedulerThread> own; // where no worker runs: the adder's
     // The threads that do jobs now, digest threads included: a file's
     // digest moves to a second thread only while fewer than the budget's
     // threads are busy, so that large files use idle processors and never

@@ -22,8 +22,6 @@ void SetProgramName(int argc, char *argv[], const char *builtIn) {
         programName = name;
 }
 
-const char *ProgramName() {
-    return programName ? programName : program_invocation_short_name;
-}
+const char *ProgramName() { return programName ? programName : program_invocation_short_name; }
 
 } // namespace kit

@@ -26,16 +26,16 @@ struct RecordReader {
     // The longest record kept; a reader of what a program of ours asked
     // for (git's answers) takes records of any length.
     std::size_t longest = kLongestRecord;
-    std::size_t start = 0, end = 0;  // the bytes read and not yet taken
+    std::size_t start = 0, end = 0; // the bytes read and not yet taken
     bool ended = false;
     char buffer[64 * 1024];
 };
 
 enum class Record {
-    Read,     // a record, its delimiter taken off; the last one may lack it
-    TooLong,  // a record longer than the reader's longest, passed over
-    End,      // no record is left
-    Failed,   // a read failed; errno says why
+    Read,    // a record, its delimiter taken off; the last one may lack it
+    TooLong, // a record longer than the reader's longest, passed over
+    End,     // no record is left
+    Failed,  // a read failed; errno says why
 };
 
 Record ReadRecord(RecordReader &reader, char delimiter, std::string &record);
@@ -44,10 +44,10 @@ Record ReadRecord(RecordReader &reader, char delimiter, std::string &record);
 // than held: the next piece of the record under way, as the buffer holds
 // it, valid until the next read.
 enum class Piece {
-    Part,    // more of the record follows
-    Last,    // the record's last piece: its delimiter came next, and is taken off
-    End,     // no byte is left: a record under way ends without its delimiter
-    Failed,  // a read failed; errno says why
+    Part,   // more of the record follows
+    Last,   // the record's last piece: its delimiter came next, and is taken off
+    End,    // no byte is left: a record under way ends without its delimiter
+    Failed, // a read failed; errno says why
 };
 
 Piece ReadPiece(RecordReader &reader, char delimiter, std::string_view &piece);

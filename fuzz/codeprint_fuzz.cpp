@@ -42,8 +42,8 @@ std::string Digest(const std::vector<std::string> &pieces) {
 }
 
 [[noreturn]] void Mismatch(const char *what, const char *path) {
-    std::fprintf(stderr, "codeprint_fuzz: %s (%s)%s%s\n", what, path,
-                 fuzzInputName.empty() ? "" : ", input ", fuzzInputName.c_str());
+    std::fprintf(stderr, "codeprint_fuzz: %s (%s)%s%s\n", what, path, fuzzInputName.empty() ? "" : ", input ",
+                 fuzzInputName.c_str());
     std::abort();
 }
 
@@ -68,8 +68,8 @@ constexpr std::size_t kLongestCut = 300;
 // Normalizes the input cut into pieces; returns the pieces' texts. As in the
 // program, every piece is read into the same buffer, so the slack past a
 // piece holds what earlier pieces left there.
-std::vector<std::string> NormalizeInPieces(const NormalizePath &path, unsigned seed,
-                                           const unsigned char *data, std::size_t size) {
+std::vector<std::string> NormalizeInPieces(const NormalizePath &path, unsigned seed, const unsigned char *data,
+                                           std::size_t size) {
     std::vector<std::string> pieces;
     std::vector<unsigned char> input(kLongestCut + kInputSlack), text(NormalizedCapacity(kLongestCut));
     State state = InCode;

@@ -121,7 +121,7 @@ void TakeParts(void *context, const TokenPart *parts, std::size_t n) {
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> WordsOf(const std::uint8_t *data, std::size_t size,
-                                                            std::size_t piece, Dialect dialect) {
+                                                           std::size_t piece, Dialect dialect) {
     Lexer lexer = StartLexing(dialect, true);
     Words w{data, size, {}, {}};
     for (std::size_t at = 0; at < size; at += piece) {

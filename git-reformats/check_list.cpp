@@ -28,9 +28,9 @@ namespace {
 
 // An entry of the list, resolved or not.
 struct Entry {
-    std::string where;  // "<list>:<line>: <name>: "
-    std::string id;     // the commit; empty where the entry names none
-    std::string why;    // why it names none
+    std::string where; // "<list>:<line>: <name>: "
+    std::string id;    // the commit; empty where the entry names none
+    std::string why;   // why it names none
 };
 
 // The first bytes of a tag, which name the object that it tags.
@@ -60,7 +60,7 @@ std::string WhyRefused(const git::ListLine &line, std::size_t digits) {
 // anything else git passes over in silence. The commit's id goes in `id`;
 // what is returned is why there is none, or nothing.
 std::string PeelToCommit(git::ObjectReader &objects, std::string name, std::string &id) {
-    std::string through;  // "a tag of ", past a tag
+    std::string through; // "a tag of ", past a tag
     for (;;) {
         const git::ObjectHeader header = git::OpenObject(objects, name);
         if (!header.found)
@@ -98,10 +98,10 @@ Entry Resolve(git::ObjectReader &objects, const std::string &where, const git::L
 struct ListReading {
     explicit ListReading(int fd) : reader(fd) {}
     kit::RecordReader reader;
-    std::string shown;  // the list's name in messages
+    std::string shown; // the list's name in messages
     std::uint64_t lines = 0;
-    std::size_t digits = git::kSha1Digits;  // of the repository's full names
-    bool quoteHighBytes = true;             // core.quotePath, for names in messages
+    std::size_t digits = git::kSha1Digits; // of the repository's full names
+    bool quoteHighBytes = true;            // core.quotePath, for names in messages
     git::ObjectReader objects;
 };
 

@@ -8,7 +8,7 @@ namespace reformats {
 namespace {
 
 struct Ending {
-    std::string_view ending;  // what the name ends with, its dot included
+    std::string_view ending; // what the name ends with, its dot included
     SourceName kind;
 };
 
@@ -18,27 +18,35 @@ struct Ending {
 // are read as the header that they become. Longest first, so that
 // .hpp.in is not taken for .in's.
 constexpr Ending kEndings[] = {
-    {".hpp.in", SourceName::Cxx},  {".h.cmake", SourceName::Header}, {".h.in", SourceName::Header},
-    {".cppm", SourceName::Cxx},    {".c++", SourceName::Cxx},        {".cpp", SourceName::Cxx},
-    {".CPP", SourceName::Cxx},     {".cxx", SourceName::Cxx},        {".hpp", SourceName::Cxx},
-    {".HPP", SourceName::Cxx},     {".hxx", SourceName::Cxx},        {".h++", SourceName::Cxx},
-    {".tcc", SourceName::Cxx},     {".inl", SourceName::Cxx},        {".ipp", SourceName::Cxx},
-    {".ixx", SourceName::Cxx},     {".tpp", SourceName::Cxx},        {".mpp", SourceName::Cxx},
-    {".cc", SourceName::Cxx},      {".cp", SourceName::Cxx},         {".hh", SourceName::Cxx},
-    {".hp", SourceName::Cxx},      {".ii", SourceName::Cxx},         {".mm", SourceName::Cxx},
-    {".C", SourceName::Cxx},       {".H", SourceName::Cxx},          {".M", SourceName::Cxx},
-    {".c", SourceName::C},         {".i", SourceName::C},            {".m", SourceName::C},
+    {".hpp.in", SourceName::Cxx},  {".h.cmake", SourceName::Header},
+    {".h.in", SourceName::Header}, {".cppm", SourceName::Cxx},
+    {".c++", SourceName::Cxx},     {".cpp", SourceName::Cxx},
+    {".CPP", SourceName::Cxx},     {".cxx", SourceName::Cxx},
+    {".hpp", SourceName::Cxx},     {".HPP", SourceName::Cxx},
+    {".hxx", SourceName::Cxx},     {".h++", SourceName::Cxx},
+    {".tcc", SourceName::Cxx},     {".inl", SourceName::Cxx},
+    {".ipp", SourceName::Cxx},     {".ixx", SourceName::Cxx},
+    {".tpp", SourceName::Cxx},     {".mpp", SourceName::Cxx},
+    {".cc", SourceName::Cxx},      {".cp", SourceName::Cxx},
+    {".hh", SourceName::Cxx},      {".hp", SourceName::Cxx},
+    {".ii", SourceName::Cxx},      {".mm", SourceName::Cxx},
+    {".C", SourceName::Cxx},       {".H", SourceName::Cxx},
+    {".M", SourceName::Cxx},       {".c", SourceName::C},
+    {".i", SourceName::C},         {".m", SourceName::C},
     {".h", SourceName::Header},
 };
 
 // The names under which projects keep the settings of clang-format,
 // astyle, uncrustify and indent, and of editors that lay code out.
 constexpr std::string_view kFormatterSettings[] = {
-    ".clang-format",   "_clang-format",   ".clang-format-ignore", ".clang-format.yml", ".clang-format.yaml",
-    ".astylerc",       "_astylerc",       "astylerc",             "astyle.cfg",        "astyle.conf",
-    "astyle.options",  ".astyle",         "uncrustify.cfg",       ".uncrustify.cfg",   ".uncrustify",
-    "uncrustify.conf", ".uncrustifyrc",   "uncrustify.ini",       ".indent.pro",       "indent.pro",
-    ".editorconfig",   ".dir-locals.el",
+    ".clang-format",     "_clang-format",      ".clang-format-ignore",
+    ".clang-format.yml", ".clang-format.yaml", ".astylerc",
+    "_astylerc",         "astylerc",           "astyle.cfg",
+    "astyle.conf",       "astyle.options",     ".astyle",
+    "uncrustify.cfg",    ".uncrustify.cfg",    ".uncrustify",
+    "uncrustify.conf",   ".uncrustifyrc",      "uncrustify.ini",
+    ".indent.pro",       "indent.pro",         ".editorconfig",
+    ".dir-locals.el",
 };
 
 std::string_view BaseName(std::string_view path) {

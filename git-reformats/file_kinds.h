@@ -14,10 +14,10 @@ namespace reformats {
 
 // How a file's name says that it is read.
 enum class SourceName {
-    None,    // no C or C++ ending
-    C,       // .c, .i, .m
-    Cxx,     // .cc, .cpp, .hpp, .mm, .hpp.in, ...
-    Header,  // .h, .h.in, .h.cmake: C in a C project, C++ in a C++ one
+    None,   // no C or C++ ending
+    C,      // .c, .i, .m
+    Cxx,    // .cc, .cpp, .hpp, .mm, .hpp.in, ...
+    Header, // .h, .h.in, .h.cmake: C in a C project, C++ in a C++ one
 };
 
 SourceName SourceNameOf(std::string_view path);

@@ -16,8 +16,8 @@ using tokens::Units;
 
 // A line that a block may move: its tokens, and the comment that ends it.
 struct Line {
-    std::string tokens;  // the tokens' texts, a line feed after each
-    std::string words;   // the same for the words of its comments
+    std::string tokens; // the tokens' texts, a line feed after each
+    std::string words;  // the same for the words of its comments
     std::vector<std::uint32_t> wordUnits;
 };
 
@@ -28,19 +28,19 @@ struct Block {
 
 // One element of a side's tokens: a token, or a block of lines.
 struct Element {
-    std::string_view text;    // a token's (a block's: empty)
-    std::uint32_t unit = 0;   // the unit that it stands for (a block's first; an added brace's neighbour)
+    std::string_view text;  // a token's (a block's: empty)
+    std::uint32_t unit = 0; // the unit that it stands for (a block's first; an added brace's neighbour)
     bool inDirective = false;
     bool startsDirective = false;
-    bool glued = false;       // written with no blank after the token before (F( in #define F(x))
-    std::int32_t block = -1;  // into Side::blocks
+    bool glued = false;      // written with no blank after the token before (F( in #define F(x))
+    std::int32_t block = -1; // into Side::blocks
 };
 
 struct Side {
     const Units *units = nullptr;
     std::vector<Element> elements;
     std::vector<Block> blocks;
-    std::vector<bool> setAside;  // by unit: words compared elsewhere, or not at all
+    std::vector<bool> setAside; // by unit: words compared elsewhere, or not at all
 };
 
 bool IsToken(const Unit &u) { return u.kind == tokens::UnitKind::Token; }
@@ -315,8 +315,8 @@ constexpr std::size_t kNoStatement = static_cast<std::size_t>(-1);
 
 // The element after the brackets that open at `at` (`open` and `close`
 // their spellings), foreign ones aside; none where they do not close.
-std::size_t AfterBrackets(const View &v, std::size_t at, std::size_t end, std::string_view open,
-                          std::string_view close, std::string_view open2 = {}, std::string_view close2 = {}) {
+std::size_t AfterBrackets(const View &v, std::size_t at, std::size_t end, std::string_view open, std::string_view close,
+                          std::string_view open2 = {}, std::string_view close2 = {}) {
     if (at >= end || !(Is(v, at, open) || (!open2.empty() && Is(v, at, open2))))
         return kNoStatement;
     int depth = 0;
@@ -500,14 +500,14 @@ bool IsBlockScope(Scope s) { return s == Scope::Function || s == Scope::Compound
 
 struct Frame {
     Scope scope = Scope::File;
-    bool empty = true;  // no token since the statement's start
+    bool empty = true; // no token since the statement's start
     std::size_t statementStart = 0;
     int brackets = 0;
 };
 
 struct Scoping {
-    std::vector<bool> idle;                    // by element: a semicolon that declares or does nothing
-    std::vector<std::uint32_t> namespaceEnds;  // the units of the braces that close namespaces
+    std::vector<bool> idle;                   // by element: a semicolon that declares or does nothing
+    std::vector<std::uint32_t> namespaceEnds; // the units of the braces that close namespaces
 };
 
 bool IsClassKey(std::string_view t) { return t == "class" || t == "struct" || t == "union" || t == "enum"; }
@@ -619,7 +619,7 @@ void ReadScopes(const View &v, std::size_t from, std::size_t to, Scope outer, Sc
 // ---- Each #define's body, read as code ---------------------------------------
 
 struct Definition {
-    std::size_t body, end;  // its body's elements, from after its name and parameters
+    std::size_t body, end; // its body's elements, from after its name and parameters
 };
 
 // The #defines among the elements.

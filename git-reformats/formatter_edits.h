@@ -42,10 +42,10 @@ constexpr Edits kComments = 16;
 constexpr Edits kFormatterEdits = kIncludes | kUsings | kBraces | kNamespaceComments;
 
 struct Comparison {
-    Edits made = 0;                // the formatters' edits found
-    bool codeChanged = false;      // tokens that the formatters' edits do not explain
-    std::uint32_t codeBefore = 0, codeAfter = 0;  // the lines where they first part
-    bool commentsChanged = false;  // the same of comments' words
+    Edits made = 0;                              // the formatters' edits found
+    bool codeChanged = false;                    // tokens that the formatters' edits do not explain
+    std::uint32_t codeBefore = 0, codeAfter = 0; // the lines where they first part
+    bool commentsChanged = false;                // the same of comments' words
     std::uint32_t commentsBefore = 0, commentsAfter = 0;
 };
 

@@ -34,8 +34,8 @@ struct Judges {
     Judging judging;
     Report report;
     kit::LineOutput *output = nullptr;
-    std::size_t notReformats = 0;  // jobs printed that were no reformat
-    MemoryBudget budget;           // for the sides that the judges compare
+    std::size_t notReformats = 0; // jobs printed that were no reformat
+    MemoryBudget budget;          // for the sides that the judges compare
 };
 
 // Starts `threads` judges, fewer where the descriptors that this process

@@ -20,13 +20,13 @@ namespace {
 // so that no option of ours can stand for one of git's (getopt_long would
 // take --all for --allow).
 enum class Takes {
-    Nothing,          // --first-parent
-    Joined,           // --min-parents=<n>: after '=' only
-    MaybeJoined,      // --branches, or --branches=<pattern>
-    JoinedOrApart,    // --since=<date>, or --since <date> (git's parse_long_opt)
-    Apart,            // --default <revision>: the next argument
-    AttachedOrApart,  // -n<n>, or -n <n>
-    Digits,           // -<n>: a dash and a digit, and what follows (git's -5 for -n 5)
+    Nothing,         // --first-parent
+    Joined,          // --min-parents=<n>: after '=' only
+    MaybeJoined,     // --branches, or --branches=<pattern>
+    JoinedOrApart,   // --since=<date>, or --since <date> (git's parse_long_opt)
+    Apart,           // --default <revision>: the next argument
+    AttachedOrApart, // -n<n>, or -n <n>
+    Digits,          // -<n>: a dash and a digit, and what follows (git's -5 for -n 5)
 };
 
 // What the program does with an option: one of its own, one of git's that
@@ -41,15 +41,15 @@ enum class Use {
     Help,
     ShortUsage,
     Version,
-    Walk,           // git's: how the walk goes, or which commits it keeps
-    Names,          // git's: names commits to walk from or to, as git rev-parse reads
-                    // them too (--all, --not)
-    Shows,          // refused: how git shows commits
-    Objects,        // refused: trees and blobs for packing
-    DiffLimits,     // refused: commits limited by their diffs
-    ReflogEntries,  // refused: the reflog's entries walked
-    StandardInput,  // refused: revisions read from standard input
-    Bisection,      // refused: read otherwise by git rev-list than git log
+    Walk,          // git's: how the walk goes, or which commits it keeps
+    Names,         // git's: names commits to walk from or to, as git rev-parse reads
+                   // them too (--all, --not)
+    Shows,         // refused: how git shows commits
+    Objects,       // refused: trees and blobs for packing
+    DiffLimits,    // refused: commits limited by their diffs
+    ReflogEntries, // refused: the reflog's entries walked
+    StandardInput, // refused: revisions read from standard input
+    Bisection,     // refused: read otherwise by git rev-list than git log
 };
 
 struct Option {
@@ -261,29 +261,28 @@ void PrintUsageLines() {
 }
 
 void PrintOptionList() {
-    std::fputs(
-        "      --allow=EDITS     count these edits as reformats too, a comma-separated\n"
-        "                          list of: includes (#include lines reordered within\n"
-        "                          a block), usings (the same for using-declarations),\n"
-        "                          braces (around the single statement of an if,\n"
-        "                          else, for, while or do, and semicolons that do\n"
-        "                          nothing), namespace-comments (the comments after\n"
-        "                          the brace that closes a namespace), comments (any\n"
-        "                          change of a comment's words)\n"
-        "      --check=FILE      check the commits listed in FILE (such as\n"
-        "                          .git-blame-ignore-revs; - for standard input):\n"
-        "                          print those that are no reformat, and why\n"
-        "      --explain         print the verdict of every commit that changes C or\n"
-        "                          C++ files, and what each file did\n"
-        "  -j, --jobs=N          read files on N threads; by default, as many as the\n"
-        "                          processors that may run this; the output is the\n"
-        "                          same whatever N\n"
-        "  -x LANG               read every file's tokens as LANG: c (C17) or c++\n"
-        "                          (C++20)\n"
-        "  -h                    display the usage and the options, and exit\n"
-        "      --help            display this help and exit\n"
-        "      --version         output version information and exit\n",
-        stdout);
+    std::fputs("      --allow=EDITS     count these edits as reformats too, a comma-separated\n"
+               "                          list of: includes (#include lines reordered within\n"
+               "                          a block), usings (the same for using-declarations),\n"
+               "                          braces (around the single statement of an if,\n"
+               "                          else, for, while or do, and semicolons that do\n"
+               "                          nothing), namespace-comments (the comments after\n"
+               "                          the brace that closes a namespace), comments (any\n"
+               "                          change of a comment's words)\n"
+               "      --check=FILE      check the commits listed in FILE (such as\n"
+               "                          .git-blame-ignore-revs; - for standard input):\n"
+               "                          print those that are no reformat, and why\n"
+               "      --explain         print the verdict of every commit that changes C or\n"
+               "                          C++ files, and what each file did\n"
+               "  -j, --jobs=N          read files on N threads; by default, as many as the\n"
+               "                          processors that may run this; the output is the\n"
+               "                          same whatever N\n"
+               "  -x LANG               read every file's tokens as LANG: c (C17) or c++\n"
+               "                          (C++20)\n"
+               "  -h                    display the usage and the options, and exit\n"
+               "      --help            display this help and exit\n"
+               "      --version         output version information and exit\n",
+               stdout);
 }
 
 // -h, as git's commands take it: the usage and the options on standard
@@ -303,37 +302,35 @@ void PrintOptionList() {
 
 [[noreturn]] void PrintHelp() {
     PrintUsageLines();
-    std::fputs(
-        "Print the commits that only reformatted C and C++ code, one a line, as\n"
-        "\"<hash> # <subject>\": the lines that .git-blame-ignore-revs takes.\n"
-        "A reformat changes the bytes of at least one C or C++ file, and neither\n"
-        "the tokens (the fingerprint of codeprintsum --tokens) nor the words of the\n"
-        "comments of any; adds and deletes no C or C++ file; and changes no other\n"
-        "file but a formatter's settings (.clang-format, uncrustify.cfg,\n"
-        ".astylerc, .editorconfig, ...) or a binary one. Each file is read as its\n"
-        "project reads it: *.c, *.i and *.m as C, *.h as C where the commit holds\n"
-        "no C++ file, C++ files as C++. Merges and root commits never are.\n"
-        "Symlinks and submodules are passed over. Paths are printed as\n"
-        "core.quotePath says.\n"
-        "\n"
-        "Revisions are taken as git log takes them (v1.0..HEAD, A ^B, --all,\n"
-        "--branches, --tags, --not), and so are git log's options that choose and\n"
-        "order the commits (--first-parent, --since, --author, --grep, -n,\n"
-        "--no-merges, --topo-order, --reverse, ...), which git rev-list is given\n"
-        "where they stand; HEAD when nothing else names a commit. Those that say\n"
-        "how git shows commits (--oneline, --graph, ...) are refused. Paths after\n"
-        "-- limit the commits to changes under them.\n"
-        "\n",
-        stdout);
+    std::fputs("Print the commits that only reformatted C and C++ code, one a line, as\n"
+               "\"<hash> # <subject>\": the lines that .git-blame-ignore-revs takes.\n"
+               "A reformat changes the bytes of at least one C or C++ file, and neither\n"
+               "the tokens (the fingerprint of codeprintsum --tokens) nor the words of the\n"
+               "comments of any; adds and deletes no C or C++ file; and changes no other\n"
+               "file but a formatter's settings (.clang-format, uncrustify.cfg,\n"
+               ".astylerc, .editorconfig, ...) or a binary one. Each file is read as its\n"
+               "project reads it: *.c, *.i and *.m as C, *.h as C where the commit holds\n"
+               "no C++ file, C++ files as C++. Merges and root commits never are.\n"
+               "Symlinks and submodules are passed over. Paths are printed as\n"
+               "core.quotePath says.\n"
+               "\n"
+               "Revisions are taken as git log takes them (v1.0..HEAD, A ^B, --all,\n"
+               "--branches, --tags, --not), and so are git log's options that choose and\n"
+               "order the commits (--first-parent, --since, --author, --grep, -n,\n"
+               "--no-merges, --topo-order, --reverse, ...), which git rev-list is given\n"
+               "where they stand; HEAD when nothing else names a commit. Those that say\n"
+               "how git shows commits (--oneline, --graph, ...) are refused. Paths after\n"
+               "-- limit the commits to changes under them.\n"
+               "\n",
+               stdout);
     PrintOptionList();
-    std::fputs(
-        "\n"
-        "Options are taken by their whole names only, as git takes its walking\n"
-        "options: --all is never --allow.\n"
-        "\n"
-        "Exit status: 0 on success (with --check: every listed commit is a\n"
-        "reformat), 1 when --check finds one that is not, 2 on trouble.\n",
-        stdout);
+    std::fputs("\n"
+               "Options are taken by their whole names only, as git takes its walking\n"
+               "options: --all is never --allow.\n"
+               "\n"
+               "Exit status: 0 on success (with --check: every listed commit is a\n"
+               "reformat), 1 when --check finds one that is not, 2 on trouble.\n",
+               stdout);
     kit::ExitAfterOutput(kTrouble);
 }
 
@@ -409,8 +406,8 @@ const Option *OptionOf(std::string_view arg) {
 struct Given {
     std::string arg;
     std::string value;
-    bool apart = false;  // the value is the argument after it
-    std::string lacks;   // why it lacks a value that it wants, or nothing
+    bool apart = false; // the value is the argument after it
+    std::string lacks;  // why it lacks a value that it wants, or nothing
 };
 
 // Reads the option that args[at] names, and its value, which may be the
@@ -462,10 +459,16 @@ void PassToGit(std::vector<std::string> &arguments, const Option &option, const 
 void TakeOption(Options &o, const Option &option, const Given &given) {
     switch (option.use) {
     case Use::Allow: o.judging.allowed = ParseAllowed(ValueOf(given)); break;
-    case Use::Check: o.check = true; o.checkList = ValueOf(given); break;
+    case Use::Check:
+        o.check = true;
+        o.checkList = ValueOf(given);
+        break;
     case Use::Explain: o.explain = true; break;
     case Use::Jobs: o.jobs = ParseJobs(ValueOf(given)); break;
-    case Use::Language: o.judging.dialect = ParseLanguage(ValueOf(given)); o.judging.dialectSet = true; break;
+    case Use::Language:
+        o.judging.dialect = ParseLanguage(ValueOf(given));
+        o.judging.dialectSet = true;
+        break;
     case Use::Help: PrintHelp();
     case Use::ShortUsage: PrintShortUsage();
     case Use::Version: kit::PrintVersion(kKitVersion, kTrouble);

@@ -30,10 +30,10 @@ struct Options {
     // --branches, --not ...): where a path that the walk never changes is
     // looked for.
     std::vector<std::string> revisions;
-    std::vector<std::string> paths;      // after --
+    std::vector<std::string> paths; // after --
     bool explain = false;
     bool check = false;
-    std::string checkList;               // --check's list; - is standard input
+    std::string checkList; // --check's list; - is standard input
     Judging judging;
     int jobs = 0;
     // core.quotePath, which the program reads from git before it reads the

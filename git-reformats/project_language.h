@@ -14,7 +14,7 @@
 namespace reformats {
 
 struct ProjectLanguage {
-    std::unordered_map<std::string, bool> holdsCxx;  // by tree id
+    std::unordered_map<std::string, bool> holdsCxx; // by tree id
 };
 
 // Whether the tree, or a tree within it, holds a file with a C++ ending.

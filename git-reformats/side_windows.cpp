@@ -29,8 +29,8 @@ std::size_t LineStartAtOrAfter(std::string_view text, std::size_t at) {
 }
 
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
-    const auto parting = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
-                                       b.begin());
+    const auto parting =
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin());
     return static_cast<std::size_t>(parting.first - a.begin());
 }
 

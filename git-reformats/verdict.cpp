@@ -16,22 +16,23 @@ namespace reformats {
 namespace {
 
 struct Side {
-    unsigned char tokens[16] = {};  // the digests of its --tokens text and of its comments' words
+    unsigned char tokens[16] = {}; // the digests of its --tokens text and of its comments' words
     unsigned char words[16] = {};
-    bool kept = false;  // its bytes are in the buffer given
+    bool kept = false; // its bytes are in the buffer given
 };
 
 struct SideReading {
     tokens::TokenAndWordTexts texts;
     codeprint::MD5_CTX tokens, words;
     Reading &reading;
-    std::string *bytes;  // where its bytes are kept, or null
+    std::string *bytes; // where its bytes are kept, or null
 };
 
 void Digest(SideReading &s, tokens::TextsOut end) {
     codeprint::MD5Update(&s.tokens, s.reading.rendered.data(),
                          static_cast<std::uint32_t>(end.tokens - s.reading.rendered.data()));
-    codeprint::MD5Update(&s.words, s.reading.words.data(), static_cast<std::uint32_t>(end.words - s.reading.words.data()));
+    codeprint::MD5Update(&s.words, s.reading.words.data(),
+                         static_cast<std::uint32_t>(end.words - s.reading.words.data()));
 }
 
 tokens::TextsOut Buffers(Reading &r) { return {r.rendered.data(), r.words.data()}; }
@@ -146,7 +147,7 @@ struct CommitReading {
     const git::Commit &commit;
     const Judging &judging;
     Reading &reading;
-    int headersAreCxx = -1;  // -1 until the tree has been read
+    int headersAreCxx = -1; // -1 until the tree has been read
 };
 
 // How a path of the commit is read: by its ending, or, for a name of no
@@ -173,12 +174,12 @@ tokens::Dialect DialectFor(CommitReading &c, const std::string &path) {
 
 // What a change is by its names and modes alone.
 enum class ByName {
-    PassedOver,  // a symlink or a submodule
-    Settings,    // a formatter's settings
-    Stops,       // it keeps the commit from being a reformat
-    SameBytes,   // a C or C++ file renamed, or its mode changed, its bytes the same
-    Compare,     // a C or C++ file whose bytes changed: its tokens decide
-    Probe,       // a file of another name: passed over where binary, else it stops
+    PassedOver, // a symlink or a submodule
+    Settings,   // a formatter's settings
+    Stops,      // it keeps the commit from being a reformat
+    SameBytes,  // a C or C++ file renamed, or its mode changed, its bytes the same
+    Compare,    // a C or C++ file whose bytes changed: its tokens decide
+    Probe,      // a file of another name: passed over where binary, else it stops
 };
 
 ByName JudgeByName(CommitReading &c, const git::Change &change, std::string &said) {
@@ -260,8 +261,8 @@ bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v
     if (!keep)
         return true;
     if (!before.kept || !after.kept) {
-        v.notes.push_back({PathOf(change), std::string(tokensKept ? "comments" : "code") +
-                                               " changed (too large to say where)", true});
+        v.notes.push_back({PathOf(change),
+                           std::string(tokensKept ? "comments" : "code") + " changed (too large to say where)", true});
         return true;
     }
     tokens::Units a, b;

@@ -33,9 +33,9 @@
 namespace reformats {
 
 struct Judging {
-    Edits allowed = 0;          // formatters' edits that a reformat may make
-    bool everyFile = false;     // say what each file did, even once the verdict is known
-    bool dialectSet = false;    // -x: how every file is read
+    Edits allowed = 0;       // formatters' edits that a reformat may make
+    bool everyFile = false;  // say what each file did, even once the verdict is known
+    bool dialectSet = false; // -x: how every file is read
     tokens::Dialect dialect = tokens::Dialect::Cxx;
 };
 
@@ -49,21 +49,21 @@ struct FileNote {
 
 struct CommitVerdict {
     Verdict verdict = Verdict::NotReformat;
-    std::string why;              // for the commit as a whole: "a merge", ...
-    bool touchesSource = false;   // it changes a C or C++ file, or is a root
-    std::size_t tokensKept = 0;   // C and C++ files changed, tokens kept
-    std::vector<FileNote> notes;  // files that stop it, or that were passed over
+    std::string why;             // for the commit as a whole: "a merge", ...
+    bool touchesSource = false;  // it changes a C or C++ file, or is a root
+    std::size_t tokensKept = 0;  // C and C++ files changed, tokens kept
+    std::vector<FileNote> notes; // files that stop it, or that were passed over
 };
 
 // What a worker reads files with: its cat-file, and buffers that it keeps
 // from one file to the next.
 struct Reading {
     git::ObjectReader objects;
-    MemoryBudget *budget = nullptr;  // shared by the judges: the sides kept at once
+    MemoryBudget *budget = nullptr; // shared by the judges: the sides kept at once
     git::AttributeReader attributes = git::NewAttributeReader("diff");
     ProjectLanguage language;
-    std::vector<unsigned char> rendered;  // --tokens text of a piece
-    std::vector<unsigned char> words;     // and the words of its comments
+    std::vector<unsigned char> rendered; // --tokens text of a piece
+    std::vector<unsigned char> words;    // and the words of its comments
 };
 
 CommitVerdict JudgeCommit(const git::Commit &commit, const Judging &judging, Reading &reading);

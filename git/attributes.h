@@ -16,7 +16,7 @@
 namespace git {
 
 struct AttributeReader {
-    std::string attribute;  // the one attribute asked for, "diff"
+    std::string attribute; // the one attribute asked for, "diff"
     bool started = false;
     Process git;
     std::unique_ptr<kit::RecordReader> answers;

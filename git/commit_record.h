@@ -20,10 +20,10 @@ namespace git {
 constexpr const char *kCommitFormat = "--format=%x01%H %T %P%x00%s%x00";
 
 struct Change {
-    std::string oldMode, newMode;  // "100644", "120000" (a symlink), "160000" (a submodule), ...
-    std::string oldId, newId;      // all zeros where the side has none
-    char status = 'M';             // A, D, M, R (renamed), T (type changed), ...
-    std::string oldPath, newPath;  // the same but for a rename
+    std::string oldMode, newMode; // "100644", "120000" (a symlink), "160000" (a submodule), ...
+    std::string oldId, newId;     // all zeros where the side has none
+    char status = 'M';            // A, D, M, R (renamed), T (type changed), ...
+    std::string oldPath, newPath; // the same but for a rename
 };
 
 struct Commit {
@@ -39,12 +39,12 @@ enum class FieldStep { Header, Subject, Separator, Record, OldPath, NewPath };
 
 struct CommitReader {
     FieldStep next = FieldStep::Header;
-    Commit commit;  // the commit being read
+    Commit commit; // the commit being read
 };
 
 enum class FieldMeans {
-    Taken,      // part of the commit being read
-    NewCommit,  // the header of the next commit: `finished` holds the one before
+    Taken,     // part of the commit being read
+    NewCommit, // the header of the next commit: `finished` holds the one before
     Malformed,
 };
 

@@ -67,12 +67,9 @@ void Defer(CommitStream &s, const std::string &why) {
 }
 
 // Whether the fields read of the last commit end where a commit may end.
-bool EndsWhole(const CommitReader &reader) {
-    return reader.next == FieldStep::Record;
-}
+bool EndsWhole(const CommitReader &reader) { return reader.next == FieldStep::Record; }
 
 std::string ReadAlone(const std::string &id, const std::vector<std::string> &paths);
-
 
 } // namespace
 
@@ -97,7 +94,8 @@ void StartCommitStream(CommitStream &stream, CommitBatch &batch, const std::vect
         close(fd);
         Refuse("lseek", error);
     }
-    std::vector<std::string> arguments{"diff-tree", "--stdin", "--always", "-r", "-z", "--raw", "-M", kCommitFormat, "--"};
+    std::vector<std::string> arguments{"diff-tree", "--stdin", "--always",    "-r", "-z",
+                                       "--raw",     "-M",      kCommitFormat, "--"};
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     stream.paths = paths;
     stream.diffTree = Start(arguments, fd);

@@ -41,17 +41,17 @@ struct CommitStream {
     Process diffTree;
     std::vector<std::string> paths;
     std::unique_ptr<kit::RecordReader> fields;
-    std::vector<std::string> expected;  // the ids given, in order
-    std::size_t returned = 0;           // how many of them came back
+    std::vector<std::string> expected; // the ids given, in order
+    std::size_t returned = 0;          // how many of them came back
     CommitReader reader;
-    std::string pending;  // the fields of the commit being read
+    std::string pending; // the fields of the commit being read
     std::string field;
     bool ended = false;
     // A diff-tree that failed after a commit: that commit, read again on
     // its own, comes back first, then the failure.
     bool failed = false;
     std::string failure, failureSaid;
-    bool alone = false;  // a commit read again on its own: no further retry
+    bool alone = false; // a commit read again on its own: no further retry
 };
 
 // Starts `git diff-tree --stdin` on the batch's commits, with the format

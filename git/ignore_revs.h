@@ -26,11 +26,11 @@ constexpr std::size_t kSha1Digits = 40;
 constexpr std::size_t kSha256Digits = 64;
 
 enum class ListLineKind {
-    Empty,        // blank, or a comment alone
-    FullName,     // a full object name, which git takes
-    Abbreviated,  // hex digits, fewer than a full name's: git refuses them
-    OtherHash,    // a full name of the other hash (SHA-1 in SHA-256, or back)
-    NotAName,     // anything else that git refuses
+    Empty,       // blank, or a comment alone
+    FullName,    // a full object name, which git takes
+    Abbreviated, // hex digits, fewer than a full name's: git refuses them
+    OtherHash,   // a full name of the other hash (SHA-1 in SHA-256, or back)
+    NotAName,    // anything else that git refuses
 };
 
 // The entry's first bytes, enough to show any name and what stands after it.
@@ -38,27 +38,27 @@ constexpr std::size_t kShownBytes = 80;
 
 struct ListLine {
     ListLineKind kind = ListLineKind::Empty;
-    std::string text;  // the entry, trimmed, up to kShownBytes; a full name
-                       // is its first digits
-    bool cut = false;  // the entry is longer than `text`
+    std::string text; // the entry, trimmed, up to kShownBytes; a full name
+                      // is its first digits
+    bool cut = false; // the entry is longer than `text`
 };
 
 // Where the reading of a line stands.
 enum class ListLinePhase {
-    Before,    // blanks before the entry
-    Entry,     // the entry, no NUL in it yet
-    AfterNul,  // past a NUL, where git reads no more of the name
-    Comment,   // past the #
+    Before,   // blanks before the entry
+    Entry,    // the entry, no NUL in it yet
+    AfterNul, // past a NUL, where git reads no more of the name
+    Comment,  // past the #
 };
 
 struct ListLineReader {
-    std::size_t digits = kSha1Digits;  // the repository's full name's
+    std::size_t digits = kSha1Digits; // the repository's full name's
     ListLinePhase phase = ListLinePhase::Before;
     ListLine line;
-    std::uint64_t seen = 0;     // bytes of the entry so far, blanks included
-    std::uint64_t length = 0;   // bytes of it through its last non-blank
-    std::uint64_t named = 0;    // bytes before its NUL, where there is one
-    bool hex = true;            // the bytes that git reads as the name are hex digits
+    std::uint64_t seen = 0;   // bytes of the entry so far, blanks included
+    std::uint64_t length = 0; // bytes of it through its last non-blank
+    std::uint64_t named = 0;  // bytes before its NUL, where there is one
+    bool hex = true;          // the bytes that git reads as the name are hex digits
 };
 
 // Starts on a line, in a repository whose full names have `digits` digits.

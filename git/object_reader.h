@@ -19,7 +19,7 @@ namespace git {
 
 struct ObjectReader {
     Process git;
-    std::size_t start = 0, end = 0;  // the bytes read and not yet taken
+    std::size_t start = 0, end = 0; // the bytes read and not yet taken
     unsigned char buffer[64 * 1024];
 };
 
@@ -33,9 +33,9 @@ void StopObjectReader(ObjectReader &reader);
 std::string TakeSaid(ObjectReader &reader);
 
 struct ObjectHeader {
-    bool found = false;   // false: missing, or an ambiguous name
-    std::string id;       // the object's whole id, where found
-    std::string type;     // "blob", "commit", ...; what git said, where not found
+    bool found = false; // false: missing, or an ambiguous name
+    std::string id;     // the object's whole id, where found
+    std::string type;   // "blob", "commit", ...; what git said, where not found
     std::uint64_t size = 0;
 };
 

@@ -144,8 +144,7 @@ void Fail(Process &git, const std::string &message) {
     const std::string ended = git.pid >= 0 ? Finish(git) : std::string();
     std::string said = TakeSaid(git);
     CloseIfOpen(git.errors);
-    throw Trouble(message.empty() ? (ended.empty() ? git.name + " stopped short" : ended) : message,
-                  std::move(said));
+    throw Trouble(message.empty() ? (ended.empty() ? git.name + " stopped short" : ended) : message, std::move(said));
 }
 
 // SIGPIPE is held back on this thread while it writes, and the one that a

@@ -81,8 +81,8 @@ void EndInput(Process &git);
 
 // How Run takes a failure.
 enum class Failing {
-    Said,     // with a message of ours after git's words
-    Quietly,  // git's words say it all ("not a git repository")
+    Said,    // with a message of ours after git's words
+    Quietly, // git's words say it all ("not a git repository")
 };
 
 // Runs a command to its end and gives its whole output, for short outputs

@@ -13,9 +13,9 @@
 namespace git {
 
 struct TreeEntry {
-    std::string_view mode;  // "100644", "40000" (a tree), "160000", ...
+    std::string_view mode; // "100644", "40000" (a tree), "160000", ...
     std::string_view name;
-    std::string id;         // in hexadecimal
+    std::string id; // in hexadecimal
 };
 
 // The entries of a tree's bytes, whose ids are `idBytes` long; false where

@@ -101,8 +101,8 @@ void Serve(int sock, int stopFd) {
             continue;
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t n = recvfrom(sock, payload, sizeof payload, 0,
-                                   reinterpret_cast<sockaddr *>(&sender), &senderLength);
+        const ssize_t n =
+            recvfrom(sock, payload, sizeof payload, 0, reinterpret_cast<sockaddr *>(&sender), &senderLength);
         if (n < 0) {
             std::fprintf(stderr, "%s: recvfrom: %s\n", kit::ProgramName(), std::strerror(errno));
             continue;
@@ -112,10 +112,8 @@ void Serve(int sock, int stopFd) {
         const std::string peer = std::string(from) + ":" + std::to_string(ntohs(sender.sin_port));
         PrintLine("from " + peer + ": " + Printable(payload, static_cast<size_t>(n)));
         const std::string answer = "logged " + std::to_string(n) + " bytes";
-        if (sendto(sock, answer.data(), answer.size(), 0,
-                   reinterpret_cast<sockaddr *>(&sender), senderLength) < 0)
-            std::fprintf(stderr, "%s: sendto %s: %s\n", kit::ProgramName(), peer.c_str(),
-                         std::strerror(errno));
+        if (sendto(sock, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr *>(&sender), senderLength) < 0)
+            std::fprintf(stderr, "%s: sendto %s: %s\n", kit::ProgramName(), peer.c_str(), std::strerror(errno));
     }
 }
 

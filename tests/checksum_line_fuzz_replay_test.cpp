@@ -20,9 +20,32 @@ TEST(ChecksumLineFuzzReplay, SeedCorpus) {
 // Lines built from the pieces of proper ones, with bytes of every value now
 // and then.
 TEST(ChecksumLineFuzzReplay, RandomLists) {
-    const std::string pieces[] = {"CODEPRINT", "-TOKENS", " (", ")", " = ", "=", "0cc9cd4dd26c5137b675a0d819cb9ab0",
-                                  "0CC9", "  ", " *", " ", "\t", "\\", "\\n", "\\r", "\\\\", "\n", "\r\n",
-                                  "a.c", "#", "'", "$", "\x01", "\xff", "\xc3\xbc", std::string(1, '\0')};
+    const std::string pieces[] = {"CODEPRINT",
+                                  "-TOKENS",
+                                  " (",
+                                  ")",
+                                  " = ",
+                                  "=",
+                                  "0cc9cd4dd26c5137b675a0d819cb9ab0",
+                                  "0CC9",
+                                  "  ",
+                                  " *",
+                                  " ",
+                                  "\t",
+                                  "\\",
+                                  "\\n",
+                                  "\\r",
+                                  "\\\\",
+                                  "\n",
+                                  "\r\n",
+                                  "a.c",
+                                  "#",
+                                  "'",
+                                  "$",
+                                  "\x01",
+                                  "\xff",
+                                  "\xc3\xbc",
+                                  std::string(1, '\0')};
     ReplayPieces(LLVMFuzzerTestOneInput, {std::begin(pieces), std::end(pieces)}, 53, 24, false);
 }
 

@@ -193,8 +193,12 @@ TEST(Quote, NamesInMessagesAsCoreutilsQuotesThem) {
         {"new\nline", "'new'$'\\n''line'"},
         {"tab\there", "'tab'$'\\t''here'"},
         {"a\rb", "'a'$'\\r''b'"},
-        {"a\x01\x02" "b", "'a'$'\\001\\002''b'"},
-        {"a\x7f" "b", "'a'$'\\177''b'"},
+        {"a\x01\x02"
+         "b",
+         "'a'$'\\001\\002''b'"},
+        {"a\x7f"
+         "b",
+         "'a'$'\\177''b'"},
         {"x\n", "'x'$'\\n'"},
         {"\xff.c", "''$'\\377''.c'"},
         {"", "''"},

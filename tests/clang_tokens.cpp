@@ -48,8 +48,8 @@ std::string WithoutSplices(const std::string &text) {
 
 struct RawToken {
     std::string kind;
-    std::size_t offset = 0;  // in the file
-    std::string bytes;       // what it covers, up to the next token
+    std::size_t offset = 0; // in the file
+    std::string bytes;      // what it covers, up to the next token
 };
 
 // Where each line starts, as clang counts lines: LF, CR and CRLF end one.
@@ -129,10 +129,10 @@ bool ReadDump(const std::string &dump, const std::string &path, const std::strin
 
 struct Lexeme {
     std::string kind;
-    std::string spelling;  // splices taken out, but in a raw string after its prefix
+    std::string spelling; // splices taken out, but in a raw string after its prefix
     std::size_t offset = 0;
-    bool startOfLine = false;  // a line end (or the start of the file) since the last token
-    bool blankBefore = false;  // a blank, line end or comment since the last token
+    bool startOfLine = false; // a line end (or the start of the file) since the last token
+    bool blankBefore = false; // a blank, line end or comment since the last token
 };
 
 bool IsStringKind(const std::string &kind) { return kind.find("string_literal") != std::string::npos; }
@@ -395,9 +395,9 @@ struct Rendering {
     std::string text;
     bool inDirective = false;
     bool defining = false;
-    std::size_t directiveTokens = 0;  // written in the directive so far
+    std::size_t directiveTokens = 0; // written in the directive so far
     bool lastWasIdentifier = false;
-    bool lineWritten = true;  // the text ends with a line end, or is empty
+    bool lineWritten = true; // the text ends with a line end, or is empty
 };
 
 void WriteToken(Rendering &r, const std::string &spelling, bool glued, bool identifier) {
@@ -427,8 +427,7 @@ std::string Render(const std::vector<Lexeme> &lexemes, tokens::Dialect dialect) 
         if (StartsDirective(l)) {
             EndLine(r);
             r.inDirective = true;
-            r.defining = i + 1 < lexemes.size() && lexemes[i + 1].spelling == "define" &&
-                         !lexemes[i + 1].startOfLine;
+            r.defining = i + 1 < lexemes.size() && lexemes[i + 1].spelling == "define" && !lexemes[i + 1].startOfLine;
             r.directiveTokens = 0;
         }
         if (IsJoinable(l, dialect)) {
@@ -509,8 +508,7 @@ std::string FindClang() {
     return "";
 }
 
-bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath, std::string &out,
-             std::string &err) {
+bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath, std::string &out, std::string &err) {
     char outPath[] = "/tmp/kit-tool-out-XXXXXX";
     char errPath[] = "/tmp/kit-tool-err-XXXXXX";
     const int outFd = mkstemp(outPath);
@@ -519,8 +517,7 @@ bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath,
         return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inputPath.empty() ? "/dev/null" : inputPath.c_str(), O_RDONLY,
-                                     0);
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.empty() ? "/dev/null" : inputPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     std::vector<char *> args;
@@ -546,9 +543,9 @@ namespace {
 
 bool ClangReading(const ClangRun &run, const std::string &source, bool atLineStart, Reading &reading,
                   std::string &error) {
-    const std::vector<std::string> language =
-        run.dialect == tokens::Dialect::C ? std::vector<std::string>{"-x", "c", "-std=c17", "-fno-trigraphs"}
-                                          : std::vector<std::string>{"-x", "c++", "-std=c++20"};
+    const std::vector<std::string> language = run.dialect == tokens::Dialect::C
+                                                  ? std::vector<std::string>{"-x", "c", "-std=c17", "-fno-trigraphs"}
+                                                  : std::vector<std::string>{"-x", "c++", "-std=c++20"};
     std::vector<std::string> argv = {run.clang, "-cc1", "-dump-raw-tokens", "-w"};
     argv.insert(argv.end(), language.begin(), language.end());
     argv.push_back(run.path);

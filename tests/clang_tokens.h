@@ -46,7 +46,6 @@ bool ClangTokenTextAndComments(const std::string &clang, const std::string &path
 // processor (never through an emulator), its standard input from
 // `inputPath` ("" for /dev/null); gives what it wrote on its standard
 // output and error. False where it could not run or failed.
-bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath, std::string &out,
-             std::string &err);
+bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath, std::string &out, std::string &err);
 
 #endif

@@ -61,7 +61,9 @@ TEST_F(Client, Exchanges) {
     const Exchange exchanges[] = {
         {"prompt answer", {"abc"}, kAckFromDaemon + "abc\n", {}},
         // The first two waits end as if nothing had come within them.
-        {"answer in the third wait", {"late"}, Repeat(kTimeout, 2) + kAckFromDaemon + "late\n",
+        {"answer in the third wait",
+         {"late"},
+         Repeat(kTimeout, 2) + kAckFromDaemon + "late\n",
          {"KIT_POLL_TIME_OUT_FIRST=2"}},
         {"empty answer", {""}, "", {}},
         {"1500 bytes", {full}, kAckFromDaemon + full + "\n", {}},
@@ -151,7 +153,7 @@ TEST_F(Client, SocketIsBoundToLoopbackOnly) {
     });
     const Outcome run = RunProgram(ClientInvocation());
     daemon.Finish();
-    EXPECT_EQ(boundTo, "0100007F");  // 127.0.0.1, not 0.0.0.0
+    EXPECT_EQ(boundTo, "0100007F"); // 127.0.0.1, not 0.0.0.0
     EXPECT_EQ(run.out, kAckFromDaemon + "seen\n");
 }
 
@@ -209,9 +211,9 @@ TEST_F(Client, FailedWriteIsAFailure) {
     const struct {
         const char *what;
         std::string answer;
-        bool closed;       // standard output closed, or /dev/full
+        bool closed; // standard output closed, or /dev/full
         int status;
-        bool exact;        // the whole of standard error, or only its start
+        bool exact; // the whole of standard error, or only its start
         std::string err;
     } cases[] = {
         {"acknowledgement into a full device", "ok", false, 1, true, kWriteError + ": No space left on device\n"},

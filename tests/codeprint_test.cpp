@@ -44,7 +44,7 @@ Outcome Codeprint(const std::string &input, std::vector<std::string> args = {}) 
 struct Normalization {
     std::string input;
     std::string normalized;
-    const char *stored = nullptr;  // the fingerprint that users have stored, if pinned
+    const char *stored = nullptr; // the fingerprint that users have stored, if pinned
 };
 
 // Input bytes and the normalized text that the automaton must make of them;
@@ -107,11 +107,11 @@ const Normalization kNormalizations[] = {
     {"a /*/ b */ c", "a c"},
     {"a/**/", "a"},
     // Corner cases that random inputs found before they were pinned here.
-    {"a /", "a /"},                        // a held slash after a space, at the end
-    {"\"a\\\nb\"", "\"a\\\nb\""},        // an escaped line end inside a string
-    {"'\\''/* c */x", "'\\''x"},           // escaped quote in a character literal, then a comment
-    {"a /* c", "a "},                      // a block comment after a space, never closed
-    {"\"ab\\", "\"ab\\"},                  // the input ends inside a string escape
+    {"a /", "a /"},               // a held slash after a space, at the end
+    {"\"a\\\nb\"", "\"a\\\nb\""}, // an escaped line end inside a string
+    {"'\\''/* c */x", "'\\''x"},  // escaped quote in a character literal, then a comment
+    {"a /* c", "a "},             // a block comment after a space, never closed
+    {"\"ab\\", "\"ab\\"},         // the input ends inside a string escape
     // Runs of one byte that fill a whole 64-byte block: stars inside a block
     // comment, backslashes in a string (an even count ends on the closing
     // quote, an odd one escapes it), a banner of stars.
@@ -265,12 +265,12 @@ TEST(Codeprint, SecondThreadOnlyWhereItPays) {
     const struct Case {
         const char *what;
         size_t bytes;
-        size_t piece;        // written to a pipe this many bytes at a time; 0: from a file
-        microseconds pause;  // after each piece
+        size_t piece;       // written to a pipe this many bytes at a time; 0: from a file
+        microseconds pause; // after each piece
         int processors;
         bool threadFails;
-        bool sleepsAtOnce;   // no look-out before a wait
-        bool threadWanted;   // whether a thread must start
+        bool sleepsAtOnce; // no look-out before a wait
+        bool threadWanted; // whether a thread must start
     } cases[] = {
         {"14 bytes in two writes", 14, 7, microseconds(50), 2, false, false, false},
         {"just under 128 KiB in small writes", 128 * 1024 - 1, 1000, microseconds(50), 2, false, false, false},
@@ -340,13 +340,16 @@ TEST(Codeprint, ThreadsInOrdersThatPlainRunsSeldomGive) {
         {"the reading thread pauses", 3000000, {"KIT_FIRST_THREAD_PAUSES=2000"}},
         // A pause long enough for a ringful to pass meanwhile; a smaller
         // input, so that the digest's later pauses add up to little.
-        {"the digest thread waits first, and pauses", 1000000,
+        {"the digest thread waits first, and pauses",
+         1000000,
          {"KIT_THREAD_START_PAUSES=2000", "KIT_SECOND_THREAD_PAUSES=20000"}},
         {"the digest thread pauses", 3000000, {"KIT_SECOND_THREAD_PAUSES=2000"}},
-        {"the digest thread waits with the latest news", 400000,
+        {"the digest thread waits with the latest news",
+         400000,
          {"KIT_FIRST_THREAD_PAUSES_BEFORE_LOCK=10000", "KIT_FIRST_THREAD_PAUSES=5000",
           "KIT_SECOND_THREAD_PAUSES_BEFORE_LOCK=2000"}},
-        {"the digest thread waits with the latest news, a piece more", 400000 + 65536,
+        {"the digest thread waits with the latest news, a piece more",
+         400000 + 65536,
          {"KIT_FIRST_THREAD_PAUSES_BEFORE_LOCK=10000", "KIT_FIRST_THREAD_PAUSES=5000",
           "KIT_SECOND_THREAD_PAUSES_BEFORE_LOCK=2000"}},
     };
@@ -378,7 +381,7 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
     const std::string large(4000000, 'x');
     const struct {
         const char *what;
-        std::string stdinPath;  // standard input, instead of `large`
+        std::string stdinPath; // standard input, instead of `large`
         std::vector<std::string> faults;
         int processors;
         std::string message;
@@ -389,22 +392,40 @@ TEST(Codeprint, FailuresEndTheRunWithAMessage) {
         {"a read fails after a piece", "", {"KIT_READ_FAIL_AFTER=65536"}, 0, "read error: Input/output error"},
         {"a read fails with two threads", "", {"KIT_READ_FAIL_AFTER=1310737"}, 2, "read error: Input/output error"},
         // The digest thread waits first, and reads the clock as it does.
-        {"the clock cannot be read", "", {"KIT_FAIL_CLOCK=1", "KIT_THREAD_START_PAUSES=5000"}, 2,
+        {"the clock cannot be read",
+         "",
+         {"KIT_FAIL_CLOCK=1", "KIT_THREAD_START_PAUSES=5000"},
+         2,
          "clock_gettime: Invalid argument"},
         // The thread that could not be joined is left behind on purpose,
         // which ThreadSanitizer would report.
-        {"the digest thread cannot be joined", "", {"KIT_FAIL_JOIN=1"}, 2, "pthread_join: Invalid argument",
+        {"the digest thread cannot be joined",
+         "",
+         {"KIT_FAIL_JOIN=1"},
+         2,
+         "pthread_join: Invalid argument",
          {"TSAN_OPTIONS=report_thread_leaks=0"}},
-        {"the 3rd lock fails", "", {"KIT_FAIL_LOCK_AT=3"}, 2, "pthread_mutex_lock: Invalid argument",
+        {"the 3rd lock fails",
+         "",
+         {"KIT_FAIL_LOCK_AT=3"},
+         2,
+         "pthread_mutex_lock: Invalid argument",
          {"TSAN_OPTIONS=report_thread_leaks=0"}},
-        {"the 50th lock fails", "", {"KIT_FAIL_LOCK_AT=50"}, 2, "pthread_mutex_lock: Invalid argument",
+        {"the 50th lock fails",
+         "",
+         {"KIT_FAIL_LOCK_AT=50"},
+         2,
+         "pthread_mutex_lock: Invalid argument",
          {"TSAN_OPTIONS=report_thread_leaks=0"}},
         // Both threads fail at once, the reading thread's lock first; the
         // second failure must not be told, though the first takes its time
         // to end the process.
-        {"both threads fail at once", "",
-         {"KIT_FAIL_LOCK_AT=20", "KIT_FAILURES_MEET=1", "KIT_EXIT_PAUSES=300000"}, 2,
-         "pthread_mutex_lock: Invalid argument", {"TSAN_OPTIONS=report_thread_leaks=0"}},
+        {"both threads fail at once",
+         "",
+         {"KIT_FAIL_LOCK_AT=20", "KIT_FAILURES_MEET=1", "KIT_EXIT_PAUSES=300000"},
+         2,
+         "pthread_mutex_lock: Invalid argument",
+         {"TSAN_OPTIONS=report_thread_leaks=0"}},
     };
     for (const auto &c : cases) {
         if (c.processors == 2 && !WhyNotTwoProcessors().empty())

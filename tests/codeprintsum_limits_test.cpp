@@ -81,9 +81,7 @@ TEST(CodeprintsumLimits, EveryFileWhateverTheDescriptors) {
         names.push_back(name);
         expected += Line(content, name);
     }
-    const struct {
-        int jobs, limit;
-    } runs[] = {{64, 32}, {256, 64}, {8, 16}, {3, 12}};
+    const struct { int jobs, limit; } runs[] = {{64, 32}, {256, 64}, {8, 16}, {3, 12}};
     for (const auto &r : runs) {
         const std::string what = "-j" + std::to_string(r.jobs) + ", at most " + std::to_string(r.limit) + " open";
         std::vector<std::string> args = {Jobs(r.jobs)};
@@ -137,7 +135,9 @@ TEST(CodeprintsumLimits, NoFileStandsInForAClosedStandardInput) {
         std::vector<std::string> args;
         std::string out, err;
     } cases[] = {
-        {"among files", {Jobs(3), "big.c", "plain", "plain", "-", "plain"}, Line(big, "big.c") + plain + plain + plain,
+        {"among files",
+         {Jobs(3), "big.c", "plain", "plain", "-", "plain"},
+         Line(big, "big.c") + plain + plain + plain,
          "-: Bad file descriptor\n"},
         {"alone", {}, "", "-: Bad file descriptor\n"},
         {"names on standard input", {"--files0-from=-"}, "", "-: read error: Bad file descriptor\n"},
@@ -234,7 +234,8 @@ TEST(CodeprintsumLimits, StreamsAreReadOneAtATimeInOrder) {
     struct stat devStdin;
     if (stat("/dev/stdin", &devStdin) == 0) {
         cases.push_back({"- and /dev/stdin", {Jobs(4), "-", "/dev/stdin"}, Line(input, "-") + Line("", "/dev/stdin")});
-        cases.push_back({"/dev/stdin first", {Jobs(4), "a.c", "/dev/stdin", "a.c", "-"},
+        cases.push_back({"/dev/stdin first",
+                         {Jobs(4), "a.c", "/dev/stdin", "a.c", "-"},
                          ab + Line(input, "/dev/stdin") + ab + Line("", "-")});
         cases.push_back({"a list naming both", {"-c", Jobs(4), "list"}, "-: OK\n/dev/stdin: OK\n-: OK\n"});
     }

@@ -36,8 +36,7 @@ inline Invocation CodeprintsumIn(const Folder &folder, const std::vector<std::st
 
 // codeprintsum with these arguments, in `folder`, with `input` on standard
 // input.
-inline Outcome Codeprintsum(const Folder &folder, const std::vector<std::string> &args,
-                            const std::string &input = "") {
+inline Outcome Codeprintsum(const Folder &folder, const std::vector<std::string> &args, const std::string &input = "") {
     Invocation how = CodeprintsumIn(folder, args);
     how.input = input;
     return RunProgram(how);

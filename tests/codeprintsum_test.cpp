@@ -121,26 +121,33 @@ TEST(Codeprintsum, LinesAsMd5sumWritesThem) {
         std::vector<std::string> options;
         std::string out;
     } styles[] = {
-        {"text mode", {},
+        {"text mode",
+         {},
          hex + "  a b\n\\" + hex + "  back\\\\slash\n\\" + hex + "  line\\nfeed\n\\" + hex + "  carriage\\rreturn\n" +
              hex + "  *star\n"},
-        {"binary mode", {"-b"},
-         hex + " *a b\n\\" + hex + " *back\\\\slash\n\\" + hex + " *line\\nfeed\n\\" + hex +
-             " *carriage\\rreturn\n" + hex + " **star\n"},
-        {"tagged", {"--tag"},
+        {"binary mode",
+         {"-b"},
+         hex + " *a b\n\\" + hex + " *back\\\\slash\n\\" + hex + " *line\\nfeed\n\\" + hex + " *carriage\\rreturn\n" +
+             hex + " **star\n"},
+        {"tagged",
+         {"--tag"},
          "CODEPRINT (a b) = " + hex + "\n\\CODEPRINT (back\\\\slash) = " + hex + "\n\\CODEPRINT (line\\nfeed) = " +
              hex + "\n\\CODEPRINT (carriage\\rreturn) = " + hex + "\nCODEPRINT (*star) = " + hex + "\n"},
-        {"NUL-ended", {"-z"},
+        {"NUL-ended",
+         {"-z"},
          hex + "  a b\0"s + hex + "  back\\slash\0"s + hex + "  line\nfeed\0"s + hex + "  carriage\rreturn\0"s + hex +
              "  *star\0"s},
         // md5sum refuses only -t after --tag.
-        {"tagged after text mode", {"-t", "--tag"},
+        {"tagged after text mode",
+         {"-t", "--tag"},
          "CODEPRINT (a b) = " + hex + "\n\\CODEPRINT (back\\\\slash) = " + hex + "\n\\CODEPRINT (line\\nfeed) = " +
              hex + "\n\\CODEPRINT (carriage\\rreturn) = " + hex + "\nCODEPRINT (*star) = " + hex + "\n"},
-        {"the most jobs", {Jobs(256)},
+        {"the most jobs",
+         {Jobs(256)},
          hex + "  a b\n\\" + hex + "  back\\\\slash\n\\" + hex + "  line\\nfeed\n\\" + hex + "  carriage\\rreturn\n" +
              hex + "  *star\n"},
-        {"NUL-ended and tagged", {"-z", "--tag"},
+        {"NUL-ended and tagged",
+         {"-z", "--tag"},
          "CODEPRINT (a b) = " + hex + "\0CODEPRINT (back\\slash) = "s + hex + "\0CODEPRINT (line\nfeed) = "s + hex +
              "\0CODEPRINT (carriage\rreturn) = "s + hex + "\0CODEPRINT (*star) = "s + hex + "\0"s},
     };
@@ -275,8 +282,8 @@ TEST(Codeprintsum, StandardInputNamedInItsOwnList) {
         lines += ab + "  a.c\n";
     folder.Write("names", names);
     const std::string refused = ": when reading file names from standard input, no file name of ";
-    const std::string expectedErr = kName + refused + "'/dev/stdin' allowed: it is standard input\n" + kName +
-                                    refused + "'/proc/self/fd/0' allowed: it is standard input\n";
+    const std::string expectedErr = kName + refused + "'/dev/stdin' allowed: it is standard input\n" + kName + refused +
+                                    "'/proc/self/fd/0' allowed: it is standard input\n";
     const Outcome fromPipe = Codeprintsum(folder, {"--files0-from=-"}, names);
     EXPECT_EQ(fromPipe.status, 1);
     EXPECT_EQ(fromPipe.out, lines);
@@ -290,8 +297,7 @@ TEST(Codeprintsum, StandardInputNamedInItsOwnList) {
     // Named as an operand, standard input is read as one.
     EXPECT_EQ(Codeprintsum(folder, {"/dev/stdin"}, "a b").out, ab + "  /dev/stdin\n");
 
-    const Outcome checked =
-        Codeprintsum(folder, {"-c"}, ab + "  a.c\n" + ab + "  /dev/stdin\n" + ab + "  a.c\n");
+    const Outcome checked = Codeprintsum(folder, {"-c"}, ab + "  a.c\n" + ab + "  /dev/stdin\n" + ab + "  a.c\n");
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out, "a.c: OK\n/dev/stdin: FAILED open or read\na.c: OK\n");
     EXPECT_EQ(checked.err, kName + ": /dev/stdin: is standard input, which holds the list\n" + kName +
@@ -315,8 +321,7 @@ TEST(Codeprintsum, NamesFromAFile) {
     const Outcome fromStdin = Codeprintsum(folder, {"--files0-from=-"}, "a.c\0-\0a.c\0"s);
     EXPECT_EQ(fromStdin.status, 1);
     EXPECT_EQ(fromStdin.out, ab + "  a.c\n" + ab + "  a.c\n");
-    EXPECT_EQ(fromStdin.err,
-              kName + ": when reading file names from standard input, no file name of '-' allowed\n");
+    EXPECT_EQ(fromStdin.err, kName + ": when reading file names from standard input, no file name of '-' allowed\n");
 
     const Outcome none = Codeprintsum(folder, {"--files0-from=nothing here"});
     EXPECT_EQ(none.status, 1);
@@ -354,7 +359,7 @@ struct CheckCase {
     std::string list;
     std::vector<std::string> options;
     std::string out;
-    std::string err;  // each line after "<program>: "
+    std::string err; // each line after "<program>: "
     int status;
 };
 
@@ -383,54 +388,116 @@ TEST(Codeprintsum, ChecksListsAsMd5sumChecksThem) {
     const std::string good = a + "  a.c\n" + b + "  b.c\n";
     const CheckCase cases[] = {
         {"all verify", good, {}, "a.c: OK\nb.c: OK\n", "", 0},
-        {"tagged, binary and escaped lines", "CODEPRINT (a.c) = " + a + "\n" + b + " *b.c\n\\" + a + "  line\\nfeed.c\n",
-         {}, "a.c: OK\nb.c: OK\n\\line\\nfeed.c: OK\n", "", 0},
+        {"tagged, binary and escaped lines",
+         "CODEPRINT (a.c) = " + a + "\n" + b + " *b.c\n\\" + a + "  line\\nfeed.c\n",
+         {},
+         "a.c: OK\nb.c: OK\n\\line\\nfeed.c: OK\n",
+         "",
+         0},
         {"digits in upper case", "0CC9CD4DD26C5137B675A0D819CB9AB0  a.c\n", {}, "a.c: OK\n", "", 0},
         {"comments, empty lines and line ends with carriage returns",
-         "# made by codeprintsum\n\n" + a + "  a.c\r\n\r\n" + b + "  b.c\r\n", {}, "a.c: OK\nb.c: OK\n", "", 0},
+         "# made by codeprintsum\n\n" + a + "  a.c\r\n\r\n" + b + "  b.c\r\n",
+         {},
+         "a.c: OK\nb.c: OK\n",
+         "",
+         0},
         {"the last line without its line end", a + "  a.c", {}, "a.c: OK\n", "", 0},
-        {"one mismatch", wrong + "  a.c\n" + b + "  b.c\n", {}, "a.c: FAILED\nb.c: OK\n",
-         "WARNING: 1 computed checksum did NOT match\n", 1},
-        {"two mismatches", wrong + "  a.c\n" + wrong + "  b.c\n", {}, "a.c: FAILED\nb.c: FAILED\n",
-         "WARNING: 2 computed checksums did NOT match\n", 1},
-        {"unreadable files", a + "  gone.c\n" + a + "  dir\n" + good, {},
+        {"one mismatch",
+         wrong + "  a.c\n" + b + "  b.c\n",
+         {},
+         "a.c: FAILED\nb.c: OK\n",
+         "WARNING: 1 computed checksum did NOT match\n",
+         1},
+        {"two mismatches",
+         wrong + "  a.c\n" + wrong + "  b.c\n",
+         {},
+         "a.c: FAILED\nb.c: FAILED\n",
+         "WARNING: 2 computed checksums did NOT match\n",
+         1},
+        {"unreadable files",
+         a + "  gone.c\n" + a + "  dir\n" + good,
+         {},
          "gone.c: FAILED open or read\ndir: FAILED open or read\na.c: OK\nb.c: OK\n",
-         "gone.c: No such file or directory\ndir: Is a directory\nWARNING: 2 listed files could not be read\n", 1},
-        {"improperly formatted lines", "garbage\n" + good + "MD5 (a.c) = " + a + "\n", {}, "a.c: OK\nb.c: OK\n",
-         "WARNING: 2 lines are improperly formatted\n", 0},
-        {"every kind at once", "junk\n" + wrong + "  a.c\n" + a + "  gone.c\n" + b + "  b.c\n", {},
+         "gone.c: No such file or directory\ndir: Is a directory\nWARNING: 2 listed files could not be read\n",
+         1},
+        {"improperly formatted lines",
+         "garbage\n" + good + "MD5 (a.c) = " + a + "\n",
+         {},
+         "a.c: OK\nb.c: OK\n",
+         "WARNING: 2 lines are improperly formatted\n",
+         0},
+        {"every kind at once",
+         "junk\n" + wrong + "  a.c\n" + a + "  gone.c\n" + b + "  b.c\n",
+         {},
          "a.c: FAILED\ngone.c: FAILED open or read\nb.c: OK\n",
          "gone.c: No such file or directory\nWARNING: 1 line is improperly formatted\n"
          "WARNING: 1 listed file could not be read\nWARNING: 1 computed checksum did NOT match\n",
          1},
-        {"--quiet", wrong + "  a.c\n" + b + "  b.c\n", {"--quiet"}, "a.c: FAILED\n",
-         "WARNING: 1 computed checksum did NOT match\n", 1},
-        {"--status", "junk\n" + wrong + "  a.c\n" + a + "  gone.c\n", {"--status"}, "",
-         "gone.c: No such file or directory\n", 1},
-        {"--status when all verify", good, {"--status"}, "", "", 0},
-        {"--strict", "junk\n" + good, {"--strict"}, "a.c: OK\nb.c: OK\n", "WARNING: 1 line is improperly formatted\n",
+        {"--quiet",
+         wrong + "  a.c\n" + b + "  b.c\n",
+         {"--quiet"},
+         "a.c: FAILED\n",
+         "WARNING: 1 computed checksum did NOT match\n",
          1},
-        {"--warn", "junk\n" + good + "x\n", {"--warn"}, "a.c: OK\nb.c: OK\n",
+        {"--status",
+         "junk\n" + wrong + "  a.c\n" + a + "  gone.c\n",
+         {"--status"},
+         "",
+         "gone.c: No such file or directory\n",
+         1},
+        {"--status when all verify", good, {"--status"}, "", "", 0},
+        {"--strict",
+         "junk\n" + good,
+         {"--strict"},
+         "a.c: OK\nb.c: OK\n",
+         "WARNING: 1 line is improperly formatted\n",
+         1},
+        {"--warn",
+         "junk\n" + good + "x\n",
+         {"--warn"},
+         "a.c: OK\nb.c: OK\n",
          "list: 1: improperly formatted CODEPRINT checksum line\nlist: 4: improperly formatted CODEPRINT "
          "checksum line\nWARNING: 2 lines are improperly formatted\n",
          0},
-        {"the last of --quiet, --status and --warn wins", wrong + "  a.c\n", {"--warn", "--status", "--quiet"},
-         "a.c: FAILED\n", "WARNING: 1 computed checksum did NOT match\n", 1},
+        {"the last of --quiet, --status and --warn wins",
+         wrong + "  a.c\n",
+         {"--warn", "--status", "--quiet"},
+         "a.c: FAILED\n",
+         "WARNING: 1 computed checksum did NOT match\n",
+         1},
         {"--ignore-missing", a + "  gone.c\n" + good, {"--ignore-missing"}, "a.c: OK\nb.c: OK\n", "", 0},
-        {"--ignore-missing, nothing verified", a + "  gone.c\n", {"--ignore-missing"}, "",
-         "list: no file was verified\n", 1},
-        {"--ignore-missing, a mismatch verifies nothing", wrong + "  a.c\n" + a + "  gone.c\n", {"--ignore-missing"},
-         "a.c: FAILED\n", "WARNING: 1 computed checksum did NOT match\nlist: no file was verified\n", 1},
-        {"--ignore-missing ignores only missing files", a + "  dir\n" + good, {"--ignore-missing"},
+        {"--ignore-missing, nothing verified",
+         a + "  gone.c\n",
+         {"--ignore-missing"},
+         "",
+         "list: no file was verified\n",
+         1},
+        {"--ignore-missing, a mismatch verifies nothing",
+         wrong + "  a.c\n" + a + "  gone.c\n",
+         {"--ignore-missing"},
+         "a.c: FAILED\n",
+         "WARNING: 1 computed checksum did NOT match\nlist: no file was verified\n",
+         1},
+        {"--ignore-missing ignores only missing files",
+         a + "  dir\n" + good,
+         {"--ignore-missing"},
          "dir: FAILED open or read\na.c: OK\nb.c: OK\n",
-         "dir: Is a directory\nWARNING: 1 listed file could not be read\n", 1},
+         "dir: Is a directory\nWARNING: 1 listed file could not be read\n",
+         1},
         {"no proper line", "junk\nmore junk\n", {}, "", "list: no properly formatted checksum lines found\n", 1},
         {"an empty list", "", {}, "", "list: no properly formatted checksum lines found\n", 1},
         {"binary bytes, bad escapes, wrong lengths",
          "\x01\x02\xff\n\\" + a + "  a\\tb\n" + a.substr(1) + "  a.c\n" + a + "0  a.c\n" + a + "  a\0.c\n"s + good,
-         {}, "a.c: OK\nb.c: OK\n", "WARNING: 5 lines are improperly formatted\n", 0},
-        {"a line too long to name a file", std::string(100000, 'a') + "\n" + good, {}, "a.c: OK\nb.c: OK\n",
-         "WARNING: 1 line is improperly formatted\n", 0},
+         {},
+         "a.c: OK\nb.c: OK\n",
+         "WARNING: 5 lines are improperly formatted\n",
+         0},
+        {"a line too long to name a file",
+         std::string(100000, 'a') + "\n" + good,
+         {},
+         "a.c: OK\nb.c: OK\n",
+         "WARNING: 1 line is improperly formatted\n",
+         0},
         {"BSD's reversed form", a + " a.c\n" + b + " b.c\n", {}, "a.c: OK\nb.c: OK\n", "", 0},
     };
     for (const CheckCase &c : cases) {
@@ -571,8 +638,8 @@ TEST(Codeprintsum, TokensInEveryMode) {
     // beside lines of the other kind.
     const Outcome codeprintTagged = Codeprintsum(folder, {"--tag", "a.c"});
     folder.Write("tagged", tagged.out + codeprintTagged.out);
-    for (const std::vector<std::string> &check : {std::vector<std::string>{"-c", "tagged"},
-                                                 std::vector<std::string>{"-c", "--tokens", "tagged"}}) {
+    for (const std::vector<std::string> &check :
+         {std::vector<std::string>{"-c", "tagged"}, std::vector<std::string>{"-c", "--tokens", "tagged"}}) {
         const Outcome run = Codeprintsum(folder, check);
         EXPECT_EQ(run.out, "a.c: OK\nc.c: OK\na.c: OK\n") << check.size();
         EXPECT_EQ(run.status, 0);

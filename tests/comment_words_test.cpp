@@ -76,7 +76,7 @@ struct Reading {
     const std::string &text;
     tokens::WordReading reading;
     std::vector<Word> words;
-    std::string tokenParts;  // every token part's fields, for a comparison
+    std::string tokenParts; // every token part's fields, for a comparison
     std::size_t commentParts = 0;
     bool inComment = false;
     Segment segment = Segment::Opening;
@@ -131,10 +131,9 @@ void TakeParts(void *context, const TokenPart *parts, std::size_t n) {
         }
         if (r.inComment)
             r.problem += "a token part inside a comment; ";
-        r.tokenParts += std::to_string(static_cast<int>(p->kind)) + " " +
-                        std::to_string(static_cast<int>(p->segment)) + " " + std::to_string(p->flags) + " " +
-                        std::to_string(p->place) + " " + std::to_string(p->punctuator) + " " +
-                        std::to_string(static_cast<int>(p->directive)) + " " +
+        r.tokenParts += std::to_string(static_cast<int>(p->kind)) + " " + std::to_string(static_cast<int>(p->segment)) +
+                        " " + std::to_string(p->flags) + " " + std::to_string(p->place) + " " +
+                        std::to_string(p->punctuator) + " " + std::to_string(static_cast<int>(p->directive)) + " " +
                         std::to_string(static_cast<int>(p->prefix)) + " " +
                         std::to_string(static_cast<int>(p->escape)) + " " +
                         ((p->flags & tokens::kBegins) != 0 ? std::to_string(p->offset) : "") + " [" +
@@ -239,30 +238,48 @@ const std::string kLong(100, 'w');
 TEST(CommentWords, OfEachCase) {
     const Case cases[] = {
         {"line comment", "a // b c"s, In::Both, {{"b", 5}, {"c", 7}}},
-        {"every line marker", "/// d\n//! e\n//// f\n//!! g\n//x"s, In::Both,
+        {"every line marker",
+         "/// d\n//! e\n//// f\n//!! g\n//x"s,
+         In::Both,
          {{"d", 4}, {"e", 10}, {"/", 15}, {"f", 17}, {"!", 22}, {"g", 24}, {"x", 28}}},
-        {"every block marker", "/* a */ /** b */ /*! c */ /*** d */ /*/ e */"s, In::Both,
+        {"every block marker",
+         "/* a */ /** b */ /*! c */ /*** d */ /*/ e */"s,
+         In::Both,
          {{"a", 3}, {"b", 12}, {"c", 21}, {"d", 31}, {"/", 38}, {"e", 40}}},
         {"empty comments", "/**/ /***/ /*!*/ /* */ // \n//\n///"s, In::Both, {}},
-        {"decorated lines", "/* a\n * b\n *c\n  ** d\n\t*\te\n*/"s, In::Both,
+        {"decorated lines",
+         "/* a\n * b\n *c\n  ** d\n\t*\te\n*/"s,
+         In::Both,
          {{"a", 3}, {"b", 8}, {"c", 12}, {"d", 19}, {"e", 24}}},
-        {"stars begin no word", "/* * a */ /** * b */ // **c *d* e"s, In::Both,
+        {"stars begin no word",
+         "/* * a */ /** * b */ // **c *d* e"s,
+         In::Both,
          {{"a", 5}, {"b", 16}, {"c", 26}, {"d*", 29}, {"e", 32}}},
         {"decoration and the closing", "/**\n * x\n **/ /*\n y\n */"s, In::Both, {{"x", 7}, {"y", 18}}},
         {"splice inside a word", "// ab\\\ncd\n/* e\\ \t\nf */"s, In::Both, {{"abcd", 3}, {"ef", 13}}},
         {"splices after //", "/\\\n/ x\n//\\\n/ y\n//\\\n\\\n! z"s, In::Both, {{"x", 5}, {"y", 13}, {"z", 23}}},
         {"splices in block markers", "/\\\n* a *\\\n/ b /\\\r\n*\\\r\n* c */"s, In::Both, {{"a", 5}, {"c", 24}}},
         {"splice before a decoration", "/* a\n \\\n* b */"s, In::Both, {{"a", 3}, {"b", 10}}},
-        {"NUL", "// a\0" "b\n/*\0" "c*/"s, In::Both, {{"a", 3}, {"b", 5}, {"c", 10}}},
-        {"CR and CRLF", "// a\rb /* c\r * d\r\n * e */ // f\r\ng"s, In::Both,
+        {"NUL",
+         "// a\0"
+         "b\n/*\0"
+         "c*/"s,
+         In::Both,
+         {{"a", 3}, {"b", 5}, {"c", 10}}},
+        {"CR and CRLF",
+         "// a\rb /* c\r * d\r\n * e */ // f\r\ng"s,
+         In::Both,
          {{"a", 3}, {"c", 10}, {"d", 15}, {"e", 21}, {"f", 29}}},
         {"blanks", "//a\tb\vc\fd  e"s, In::Both, {{"a", 2}, {"b", 4}, {"c", 6}, {"d", 8}, {"e", 11}}},
         {"unterminated block comment", "x /* a\n * b"s, In::Both, {{"a", 5}, {"b", 10}}},
         {"unterminated after a star", "x /* a *"s, In::Both, {{"a", 5}}},
-        {"comments in directives", "#define A 1 /* a */ + 2 // b\n#if X // c\n# /* d */ endif\n"s, In::Both,
+        {"comments in directives",
+         "#define A 1 /* a */ + 2 // b\n#if X // c\n# /* d */ endif\n"s,
+         In::Both,
          {{"a", 15}, {"b", 27}, {"c", 38}, {"d", 45}}},
         {"comments after a header name",
-         "#include <a//b> // c\n#include <d/*e> /* f */\n#include <g // h\n#include \"i//j\" // k\n"s, In::Both,
+         "#include <a//b> // c\n#include <d/*e> /* f */\n#include <g // h\n#include \"i//j\" // k\n"s,
+         In::Both,
          {{"c", 19}, {"f", 40}, {"k", 81}}},
         {"markers in literals", "\"a // b\" 'c /* d' u8\"/* e */\" L'//' x"s, In::Both, {}},
         {"raw strings", "R\"(// a)\" R\"x(/* b)x\" c // d"s, In::Cxx, {{"d", 27}}},
@@ -270,21 +287,31 @@ TEST(CommentWords, OfEachCase) {
         {"comments between tokens", "a/**/b//c\nd/*e*/f"s, In::Both, {{"c", 8}, {"e", 13}}},
         {"at the very end", "x // end"s, In::Both, {{"end", 5}}},
         {"block at the very end", "x /* end */"s, In::Both, {{"end", 5}}},
-        {"a backslash that is no splice", "// a\\ b\n/* \\\t x \\*/"s, In::Both,
+        {"a backslash that is no splice",
+         "// a\\ b\n/* \\\t x \\*/"s,
+         In::Both,
          {{"a\\", 3}, {"b", 6}, {"\\", 11}, {"x", 14}, {"\\", 16}}},
         {"splice at the end", "// a \\\n"s, In::Both, {{"a", 3}}},
         {"two in a row", "/*a*//*b*/"s, In::Both, {{"a", 2}, {"b", 7}}},
-        {"end markers in a line comment", "// a */ b /* c"s, In::Both,
+        {"end markers in a line comment",
+         "// a */ b /* c"s,
+         In::Both,
          {{"a", 3}, {"/", 6}, {"b", 8}, {"/*", 10}, {"c", 13}}},
-        {"open markers in a block comment", "/* a /* b // c */"s, In::Both,
+        {"open markers in a block comment",
+         "/* a /* b // c */"s,
+         In::Both,
          {{"a", 3}, {"/*", 5}, {"b", 8}, {"//", 10}, {"c", 13}}},
         {"byte-order mark", "\xef\xbb\xbf// a"s, In::Both, {{"a", 6}}},
         {"UTF-8", "// caf\xc3\xa9 \xce\xbb"s, In::Both, {{"caf\xc3\xa9", 3}, {"\xce\xbb", 9}}},
         {"division is no comment", "a / b /= c"s, In::Both, {}},
         {"long words", "/* "s + kLong + " */ // " + kLong, In::Both, {{kLong, 3}, {kLong, 110}}},
-        {"many blanks after a backslash, which is no splice", "/* a \\"s + std::string(70, ' ') + "b */", In::Both,
+        {"many blanks after a backslash, which is no splice",
+         "/* a \\"s + std::string(70, ' ') + "b */",
+         In::Both,
          {{"a", 3}, {"\\", 5}, {"b", 76}}},
-        {"a star, a splice and a backslash that is none", "/* a *\\\n\\  b */"s, In::Both,
+        {"a star, a splice and a backslash that is none",
+         "/* a *\\\n\\  b */"s,
+         In::Both,
          {{"a", 3}, {"\\", 8}, {"b", 11}}},
         {"a splice of many blanks", "/* a\\"s + std::string(30, ' ') + "\nb */", In::Both, {{"ab", 3}}},
     };
@@ -313,7 +340,7 @@ TEST(CommentWords, OfEachCase) {
 // text ends in; the last part may be empty.
 TEST(CommentWords, ComeAsPartsOfTheirOwn) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a // b", "^o[//] b[ b] b[]$"},  // only the end of the text, after the piece, ends it
+        {"a // b", "^o[//] b[ b] b[]$"}, // only the end of the text, after the piece, ends it
         {"//\n", "^o[//] b[]$"},
         {"/* a */", "^o[/*] b[ a ] c[*/]$"},
         {"/**/", "^o[/*] c[*/]$"},

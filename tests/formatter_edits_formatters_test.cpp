@@ -64,8 +64,8 @@ std::vector<std::string> LibstdcxxUsings() {
 // The kit's own C++ sources.
 std::vector<std::string> KitSources() {
     std::vector<std::string> files;
-    for (const char *folder :
-         {"codeprint", "codeprintsum", "tokens", "common", "git", "git-reformats", "client", "tests", "bench", "fuzz"}) {
+    for (const char *folder : {"codeprint", "codeprintsum", "tokens", "common", "git", "git-reformats", "client",
+                               "tests", "bench", "fuzz"}) {
         const std::vector<std::string> more = FilesIn(std::string(SOURCE_DIR) + "/" + folder);
         files.insert(files.end(), more.begin(), more.end());
     }
@@ -74,16 +74,16 @@ std::vector<std::string> KitSources() {
 
 // Which real sources a formatter is tried on.
 enum class Sources {
-    Kit,         // the kit's C++ sources
-    C,           // the kit's C samples
-    Libstdcxx,   // libstdc++'s headers of using-declarations
+    Kit,       // the kit's C++ sources
+    C,         // the kit's C samples
+    Libstdcxx, // libstdc++'s headers of using-declarations
 };
 
 struct Formatter {
-    std::string name;               // for messages
-    std::vector<std::string> argv;  // run with the file on standard input
-    std::string tool;               // the program that must be on the PATH
-    Edits makes;                    // the edit that it is run for
+    std::string name;              // for messages
+    std::vector<std::string> argv; // run with the file on standard input
+    std::string tool;              // the program that must be on the PATH
+    Edits makes;                   // the edit that it is run for
     Sources sources = Sources::Kit;
 };
 
@@ -110,29 +110,38 @@ std::vector<Formatter> Formatters(const Folder &folder) {
     std::vector<Formatter> formatters = {
         {"clang-format, include blocks kept",
          {"clang-format", "--style={BasedOnStyle: LLVM, SortIncludes: CaseSensitive, IncludeBlocks: Preserve}"},
-         "clang-format", reformats::kIncludes},
+         "clang-format",
+         reformats::kIncludes},
         {"clang-format, includes regrouped",
          {"clang-format", "--style={BasedOnStyle: Google, SortIncludes: CaseInsensitive, IncludeBlocks: Regroup}"},
-         "clang-format", reformats::kIncludes},
+         "clang-format",
+         reformats::kIncludes},
         {"clang-format, using-declarations sorted",
          {"clang-format", "--style={BasedOnStyle: WebKit, SortUsingDeclarations: true, SortIncludes: Never}"},
-         "clang-format", reformats::kUsings, Sources::Libstdcxx},
+         "clang-format",
+         reformats::kUsings,
+         Sources::Libstdcxx},
         {"astyle, braces added", {"astyle", "--add-braces"}, "astyle", reformats::kBraces},
         {"astyle, braces taken away", {"astyle", "--remove-braces"}, "astyle", reformats::kBraces},
         // On C: uncrustify 0.72 braces C++'s `if (x) return {};` as
         // `if (x) { return {} };`, which no compiler takes (and which is
         // code changed, formatter_edits_test.cpp says).
-        {"uncrustify, braces added", {"uncrustify", "-q", "-l", "C", "-c", folder.path() + "/uncrustify.cfg"},
-         "uncrustify", reformats::kBraces, Sources::C},
+        {"uncrustify, braces added",
+         {"uncrustify", "-q", "-l", "C", "-c", folder.path() + "/uncrustify.cfg"},
+         "uncrustify",
+         reformats::kBraces,
+         Sources::C},
     };
     const std::string bracing = BracingClangFormat();
     if (!bracing.empty()) {
         formatters.push_back({"clang-format, braces inserted",
                               {bracing, "--style={BasedOnStyle: LLVM, InsertBraces: true, SortIncludes: Never}"},
-                              bracing, reformats::kBraces});
+                              bracing,
+                              reformats::kBraces});
         formatters.push_back({"clang-format, braces removed",
                               {bracing, "--style={BasedOnStyle: LLVM, RemoveBracesLLVM: true, SortIncludes: Never}"},
-                              bracing, reformats::kBraces});
+                              bracing,
+                              reformats::kBraces});
     } else {
         std::printf("no clang-format %d or later here: braces inserted by clang-format not tried\n",
                     kBracingClangFormat);
@@ -174,9 +183,8 @@ TEST(FormatterEdits, AreTheEditsThatFormattersMake) {
             tokens::ReadUnits(before, dialect, true, a);
             tokens::ReadUnits(after, dialect, true, b);
             const reformats::Comparison c = reformats::CompareSides(a, b, true);
-            EXPECT_FALSE(c.codeChanged)
-                << f.name << ": " << file << ": code changed at line " << c.codeBefore << " (" << c.codeAfter
-                << " after)";
+            EXPECT_FALSE(c.codeChanged) << f.name << ": " << file << ": code changed at line " << c.codeBefore << " ("
+                                        << c.codeAfter << " after)";
             EXPECT_FALSE(c.commentsChanged) << f.name << ": " << file << ": comments changed at line "
                                             << c.commentsBefore << " (" << c.commentsAfter << " after)";
             EXPECT_EQ(c.made & ~(f.makes | reformats::kNamespaceComments), 0u) << f.name << ": " << file;

@@ -91,8 +91,7 @@ TEST(Freshtag, ManyRunsAreWellFormedDistinctAndBalanced) {
 }
 
 TEST(Freshtag, ArgumentsAndClosedInputChangeNothing) {
-    for (const std::vector<std::string> &args :
-         std::vector<std::vector<std::string>>{{"--help"}, {"-n", "5"}}) {
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{"--help"}, {"-n", "5"}}) {
         const Outcome run = Freshtag(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(LayoutFault(run.out), "") << run.out;
@@ -140,7 +139,7 @@ TEST(Freshtag, WhatTheLibraryMayFailAt) {
     const struct {
         const char *what;
         long deniedSyscall;
-        std::vector<std::string> faults;  // instead, or under an emulator
+        std::vector<std::string> faults; // instead, or under an emulator
         std::string reasonBefore186;
     } cases[] = {
         {"no getrandom", SYS_getrandom, {"KIT_FAIL_GETRANDOM=1"}, "getrandom: Input/output error"},

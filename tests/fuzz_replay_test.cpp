@@ -63,8 +63,8 @@ TEST(FuzzReplay, LongRunsOfOneByteAtEveryOffset) {
         for (size_t offset = 0; offset < 64; offset++) {
             for (size_t length : {63, 64, 65, 127, 128, 129, 200}) {
                 // Two bytes of cutting seed, then text up to the offset.
-                const std::string input = std::string(2 + offset, 'p') + run.before +
-                                          std::string(length, run.byte) + run.after;
+                const std::string input =
+                    std::string(2 + offset, 'p') + run.before + std::string(length, run.byte) + run.after;
                 Check("of a run of " + std::to_string(length) + " at " + std::to_string(offset), input);
             }
         }

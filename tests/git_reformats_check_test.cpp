@@ -30,9 +30,9 @@ std::string Jobs(int n) { return "-j" + std::to_string(ProcessorsAvailable() >= 
 
 // What --check says of an entry that git refuses, and of no other.
 bool SaysGitRefuses(const std::string &out) {
-    for (const char *refusal : {": not a full object name (git refuses abbreviations)\n",
-                                ": a SHA-256 name in a SHA-1 repository\n", ": a SHA-1 name in a SHA-256 repository\n",
-                                ": not an object name (git takes "})
+    for (const char *refusal :
+         {": not a full object name (git refuses abbreviations)\n", ": a SHA-256 name in a SHA-1 repository\n",
+          ": a SHA-1 name in a SHA-256 repository\n", ": not an object name (git takes "})
         if (out.find(refusal) != std::string::npos)
             return true;
     return false;
@@ -43,7 +43,7 @@ bool SaysGitRefuses(const std::string &out) {
 struct History {
     Folder folder;
     Repository repo;
-    std::map<std::string, std::string> ids;  // by the names used below
+    std::map<std::string, std::string> ids; // by the names used below
 };
 
 void MakeHistory(History &h, const std::string &options) {
@@ -82,9 +82,8 @@ const History &Sha1History() {
 
 // git blame through the list: true where it took it, false where it died.
 bool GitBlameTakes(const History &h, const std::string &list) {
-    const int status = std::system(("git -C " + Quote(h.repo.path) + " blame --ignore-revs-file=" + Quote(list) +
-                                    " x.c >/dev/null 2>&1")
-                                       .c_str());
+    const int status = std::system(
+        ("git -C " + Quote(h.repo.path) + " blame --ignore-revs-file=" + Quote(list) + " x.c >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128)) << status;
     return status == 0;
 }
@@ -92,7 +91,7 @@ bool GitBlameTakes(const History &h, const std::string &list) {
 std::string ListPath(const History &h) { return h.folder.path() + "/ignore-revs"; }
 
 struct Checked {
-    std::string list;  // its path
+    std::string list; // its path
     Outcome outcome;
 };
 
@@ -119,8 +118,8 @@ std::string Upper(std::string text) {
 
 // A list of a reformat, then one entry, and what --check says of that.
 struct Case {
-    std::string entry;  // the list's second line, with its line end if any
-    std::string said;   // what follows "<list>:2: ", or nothing where all is well
+    std::string entry; // the list's second line, with its line end if any
+    std::string said;  // what follows "<list>:2: ", or nothing where all is well
 };
 
 void CheckEach(const History &h, const std::vector<Case> &cases) {
@@ -145,49 +144,49 @@ TEST(GitReformatsCheck, SaysWhatGitRefusesOrPassesOver) {
     const std::string notAName = ": not an object name (git takes 40 hex digits)";
     const std::string codeChanged = ": x.c: code changed, first at line 1 (line 1 after)";
     const std::string blanks(100000, ' '), digits(100000, 'f');
-    CheckEach(h, {
-                     {format.substr(0, 12) + "\n", format.substr(0, 12) + kAbbreviation},
-                     {format.substr(0, 4) + "\n", format.substr(0, 4) + kAbbreviation},
-                     {Upper(format) + "\n", ""},
-                     {format + format.substr(0, 24) + "\n", format + format.substr(0, 24) +
-                                                                ": a SHA-256 name in a SHA-1 repository"},
-                     {format + "0\n", format + "0" + notAName},
-                     {"HEAD\n", "HEAD" + notAName},
-                     {"format-tag\n", "format-tag" + notAName},
-                     {format.substr(0, 20) + " " + format.substr(20) + "\n",
-                      format.substr(0, 20) + " " + format.substr(20) + notAName},
-                     // What git takes, and passes over as no commit.
-                     {h.ids.at("missing") + "\n", h.ids.at("missing") + ": not in this repository"},
-                     {h.ids.at("tree") + "\n", h.ids.at("tree") + ": not a commit but a tree"},
-                     {h.ids.at("blob") + "\n", h.ids.at("blob") + ": not a commit but a blob"},
-                     {h.ids.at("tree-tag") + "\n", h.ids.at("tree-tag") + ": not a commit but a tag of a tree"},
-                     {h.ids.at("lost-tag") + "\n",
-                      h.ids.at("lost-tag") + ": a tag of an object not in this repository"},
-                     // Commits, and the tags that git peels to them.
-                     {edit + "\n", edit + codeChanged},
-                     {h.ids.at("root") + "\n", h.ids.at("root") + ": the root commit"},
-                     {h.ids.at("format-tag") + " # the tag\n", ""},
-                     {h.ids.at("tag-tag") + "\n", ""},
-                     {h.ids.at("edit-tag") + "\n", h.ids.at("edit-tag") + codeChanged},
-                     // Blanks: space, tab and CR, and no other.
-                     {"\t " + format + " \t\r\n", ""},
-                     {format + "\r\n", ""},
-                     {format + "\v\n", "\"" + format + "\\v\"" + notAName},
-                     {"\f" + format + "\n", "\"\\f" + format + "\"" + notAName},
-                     {format + "\rx\n", "\"" + format + "\\rx\"" + notAName},
-                     // A comment, with or without a blank before it.
-                     {format + "#no blank\n", ""},
-                     {"#" + kNul + "x\n", ""},
-                     // git reads no further than a NUL, nor looks for a # past it.
-                     {format + kNul + "junk # x\n", ""},
-                     {edit + kNul + "\n", "\"" + edit + "\\000\"" + codeChanged},
-                     {format + " " + kNul + "\n", "\"" + format + " \\000\"" + notAName},
-                     {"  " + kNul + " # " + format + "\n", "\"\\000 # " + format + "\"" + notAName},
-                     // The last line without its line end; lines of any length.
-                     {edit, edit + codeChanged},
-                     {blanks + format + blanks + "# " + digits + "\n", ""},
-                     {blanks + digits + blanks + "\n", digits.substr(0, 80) + "..." + notAName},
-                 });
+    CheckEach(h,
+              {
+                  {format.substr(0, 12) + "\n", format.substr(0, 12) + kAbbreviation},
+                  {format.substr(0, 4) + "\n", format.substr(0, 4) + kAbbreviation},
+                  {Upper(format) + "\n", ""},
+                  {format + format.substr(0, 24) + "\n",
+                   format + format.substr(0, 24) + ": a SHA-256 name in a SHA-1 repository"},
+                  {format + "0\n", format + "0" + notAName},
+                  {"HEAD\n", "HEAD" + notAName},
+                  {"format-tag\n", "format-tag" + notAName},
+                  {format.substr(0, 20) + " " + format.substr(20) + "\n",
+                   format.substr(0, 20) + " " + format.substr(20) + notAName},
+                  // What git takes, and passes over as no commit.
+                  {h.ids.at("missing") + "\n", h.ids.at("missing") + ": not in this repository"},
+                  {h.ids.at("tree") + "\n", h.ids.at("tree") + ": not a commit but a tree"},
+                  {h.ids.at("blob") + "\n", h.ids.at("blob") + ": not a commit but a blob"},
+                  {h.ids.at("tree-tag") + "\n", h.ids.at("tree-tag") + ": not a commit but a tag of a tree"},
+                  {h.ids.at("lost-tag") + "\n", h.ids.at("lost-tag") + ": a tag of an object not in this repository"},
+                  // Commits, and the tags that git peels to them.
+                  {edit + "\n", edit + codeChanged},
+                  {h.ids.at("root") + "\n", h.ids.at("root") + ": the root commit"},
+                  {h.ids.at("format-tag") + " # the tag\n", ""},
+                  {h.ids.at("tag-tag") + "\n", ""},
+                  {h.ids.at("edit-tag") + "\n", h.ids.at("edit-tag") + codeChanged},
+                  // Blanks: space, tab and CR, and no other.
+                  {"\t " + format + " \t\r\n", ""},
+                  {format + "\r\n", ""},
+                  {format + "\v\n", "\"" + format + "\\v\"" + notAName},
+                  {"\f" + format + "\n", "\"\\f" + format + "\"" + notAName},
+                  {format + "\rx\n", "\"" + format + "\\rx\"" + notAName},
+                  // A comment, with or without a blank before it.
+                  {format + "#no blank\n", ""},
+                  {"#" + kNul + "x\n", ""},
+                  // git reads no further than a NUL, nor looks for a # past it.
+                  {format + kNul + "junk # x\n", ""},
+                  {edit + kNul + "\n", "\"" + edit + "\\000\"" + codeChanged},
+                  {format + " " + kNul + "\n", "\"" + format + " \\000\"" + notAName},
+                  {"  " + kNul + " # " + format + "\n", "\"\\000 # " + format + "\"" + notAName},
+                  // The last line without its line end; lines of any length.
+                  {edit, edit + codeChanged},
+                  {blanks + format + blanks + "# " + digits + "\n", ""},
+                  {blanks + digits + blanks + "\n", digits.substr(0, 80) + "..." + notAName},
+              });
 }
 
 TEST(GitReformatsCheck, TakesAListOfNothing) {

@@ -29,8 +29,8 @@ std::string Jobs(int n) { return "-j" + std::to_string(ProcessorsAvailable() >= 
 struct Walk {
     Folder folder;
     Repository repo;
-    std::vector<std::string> ids;       // in the walk's order, newest first
-    std::vector<std::string> subjects;  // the same
+    std::vector<std::string> ids;      // in the walk's order, newest first
+    std::vector<std::string> subjects; // the same
 };
 
 void MakeWalk(Walk &w) {
@@ -327,7 +327,8 @@ TEST(GitReformatsFailures, ReadsFieldsOfAnyLength) {
     path += "a.c";
     const std::string subject = "Reformat " + std::string(100 * 1024, 's');
     std::string stream = "commit refs/heads/main\ncommitter C <c@example.com> 1798761600 +0000\ndata 5\nStart\n"
-                         "M 100644 inline " + path + "\ndata 11\nint f(){}\n\n";
+                         "M 100644 inline " +
+                         path + "\ndata 11\nint f(){}\n\n";
     stream += "commit refs/heads/main\ncommitter C <c@example.com> 1798761660 +0000\ndata " +
               std::to_string(subject.size()) + "\n" + subject + "\nM 100644 inline " + path +
               "\ndata 13\nint f() { }\n\n";

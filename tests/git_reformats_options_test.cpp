@@ -55,7 +55,7 @@ std::vector<std::string> Split(const std::string &text, char end = '\n') {
 struct History {
     Folder folder;
     Repository repo;
-    std::map<std::string, int> layouts;  // by file, the layouts made so far
+    std::map<std::string, int> layouts; // by file, the layouts made so far
 };
 
 // A date within the history's first hour, for an author's.
@@ -283,8 +283,8 @@ TEST(GitReformatsOptions, TakesItsOwnOptionsByTheirWholeNames) {
     const Outcome all = Reformats(h.repo.path, {"--all"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(Reformats(h.repo.path, {"--allow", "braces", "--all"}).out, all.out);
-    for (const std::string abbreviation : {"--al", "--allo=braces", "--expl", "--che=list", "--jo=2", "--vers",
-                                            "--hel", "--first", "--auth=Alice"}) {
+    for (const std::string abbreviation :
+         {"--al", "--allo=braces", "--expl", "--che=list", "--jo=2", "--vers", "--hel", "--first", "--auth=Alice"}) {
         const Outcome o = Reformats(h.repo.path, {abbreviation});
         EXPECT_EQ(o.status, 2) << abbreviation;
         EXPECT_EQ(o.err, kName + ": unrecognized option '" + abbreviation + "'\nTry '" + kName +
@@ -353,8 +353,7 @@ TEST(GitReformatsOptions, RefusesWhatDoesNotApplyAndAsksForValues) {
 // --, and as an option's value, it is no option.
 TEST(GitReformatsOptions, TakesDashHAsGitDoes) {
     const History &h = TheHistory();
-    const std::string gitStatus =
-        Trimmed(Sh("git -C " + Quote(h.repo.path) + " log -h >/dev/null 2>&1; echo $?"));
+    const std::string gitStatus = Trimmed(Sh("git -C " + Quote(h.repo.path) + " log -h >/dev/null 2>&1; echo $?"));
     const bool gitOnStandardOutput = !Sh("git -C " + Quote(h.repo.path) + " log -h 2>/dev/null; true").empty();
     const bool gitOnStandardError = !Sh("git -C " + Quote(h.repo.path) + " log -h 2>&1 >/dev/null; true").empty();
     ASSERT_EQ(gitStatus, "129");
@@ -377,14 +376,14 @@ TEST(GitReformatsOptions, TakesDashHAsGitDoes) {
 // Names with a tab, a line feed, a quote, a backslash, DEL, a Latin-1 byte
 // and UTF-8, and a plain one.
 const std::vector<std::string> kOddNames = {
-    "tab\there.c", "line\nfeed.c", "quote\".c", "back\\slash.c", "del\x7f.c", "caf\xe9.c", "\xc3\xa9t\xc3\xa9.c",
-    "plain.c",
+    "tab\there.c", "line\nfeed.c", "quote\".c",           "back\\slash.c",
+    "del\x7f.c",   "caf\xe9.c",    "\xc3\xa9t\xc3\xa9.c", "plain.c",
 };
 
 struct Quoting {
     Folder folder;
     Repository repo;
-    std::string change;  // the commit that changes every file's code
+    std::string change; // the commit that changes every file's code
 };
 
 const Quoting &TheQuoting() {
@@ -408,8 +407,8 @@ const Quoting &TheQuoting() {
 // and the repository's configuration.
 struct Setting {
     std::string name;
-    std::string gitOptions;       // for git, before the command
-    std::string repositoryValue;  // core.quotePath in the repository's configuration, or nothing
+    std::string gitOptions;      // for git, before the command
+    std::string repositoryValue; // core.quotePath in the repository's configuration, or nothing
 };
 
 // What `git <options>` gives a command that it runs in its environment:
@@ -441,11 +440,10 @@ void SetRepositoryValue(const Repository &repo, const std::string &value) {
 // under the same configuration.
 TEST(GitReformatsOptions, QuotesExplainedPathsAsCoreQuotePathSays) {
     const Quoting &q = TheQuoting();
-    std::map<std::string, std::string> seen;  // git's names by setting, so that both quotings are tried
+    std::map<std::string, std::string> seen; // git's names by setting, so that both quotings are tried
     for (const Setting &s : kSettings) {
         SetRepositoryValue(q.repo, s.repositoryValue);
-        const std::string names =
-            Git(q.repo, s.gitOptions + " diff --name-only " + q.change + "^ " + q.change);
+        const std::string names = Git(q.repo, s.gitOptions + " diff --name-only " + q.change + "^ " + q.change);
         seen[names] = s.name;
         std::string expected = q.change + " not a reformat # Change every file\n";
         for (const std::string &name : Split(names))
@@ -468,14 +466,14 @@ TEST(GitReformatsOptions, QuotesCheckedNamesAsCoreQuotePathSays) {
     std::string list;
     for (const std::string &name : kOddNames) {
         if (name.find('\n') != std::string::npos)
-            continue;  // no line of a list
+            continue; // no line of a list
         Put(r, name, "");
         list += name + "\n";
     }
     Commit(r, "Names");
     const std::string listName = "list\xe9\t.txt";
     Put(r, listName, list);
-    std::map<std::string, std::string> seen;  // git's names by setting, so that both quotings are tried
+    std::map<std::string, std::string> seen; // git's names by setting, so that both quotings are tried
     for (const Setting &s : kSettings) {
         SetRepositoryValue(r, s.repositoryValue);
         const std::vector<std::string> raw = Split(Git(r, "ls-files -z"), '\0');
@@ -489,8 +487,8 @@ TEST(GitReformatsOptions, QuotesCheckedNamesAsCoreQuotePathSays) {
         int line = 0;
         for (const std::string &name : kOddNames)
             if (name.find('\n') == std::string::npos)
-                expected +=
-                    shownList + ":" + std::to_string(++line) + ": " + quoted.at(name) + ": not an object name (git takes 40 hex digits)\n";
+                expected += shownList + ":" + std::to_string(++line) + ": " + quoted.at(name) +
+                            ": not an object name (git takes 40 hex digits)\n";
         seen[expected] = s.name;
         const Outcome o = Reformats(r.path, {"--check=" + listName}, EnvironmentOf(s.gitOptions));
         EXPECT_EQ(o.status, 1) << s.name << ": " << o.err;

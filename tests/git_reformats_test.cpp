@@ -120,7 +120,7 @@ const std::string kLatin1Name = "caf\xe9.c";
 struct History {
     Folder folder;
     Repository repo;
-    std::map<std::string, std::string> ids;  // by the names used below
+    std::map<std::string, std::string> ids; // by the names used below
 };
 
 const History &TheHistory() {
@@ -235,7 +235,8 @@ TEST(GitReformats, ExplainsEachKindOfCommit) {
         {"passed", " reformat # Reformat, with a binary file, a symlink and a submodule\n"
                    "\t1 C or C++ file: tokens kept\n\tlink.h: symlink, passed over\n"
                    "\tvendor: submodule, passed over\n\tdata.bin: binary, passed over\n"},
-        {"latin1", " not a reformat # Change the file of a Latin-1 name\n\t\"caf\\351.c\": code changed, first at line 1 (line 1 after)\n"},
+        {"latin1", " not a reformat # Change the file of a Latin-1 name\n\t\"caf\\351.c\": code changed, first at line "
+                   "1 (line 1 after)\n"},
         {"settings", " reformat # Reformat with new settings\n\t1 C or C++ file: tokens kept\n"},
         // Merges, and commits that change no C or C++ file, are not explained.
         {"merge", ""},
@@ -254,9 +255,8 @@ TEST(GitReformats, NamesTheRenameItJudged) {
     const Outcome o = Reformats(h.repo.path, {"--explain", "--allow=usings", h.ids.at("rename") + "^!"});
     EXPECT_EQ(o.out, h.ids.at("rename") + " reformat # Rename util.cpp, reformatted\n\t1 C or C++ file: tokens kept\n");
     const Outcome usings = Reformats(h.repo.path, {"--explain", "--allow=usings", h.ids.at("usings") + "^!"});
-    EXPECT_EQ(usings.out, h.ids.at("usings") +
-                              " reformat # Sort using-declarations\n\t1 C or C++ file: tokens kept\n"
-                              "\tutil.cpp: using-declarations reordered (allowed)\n");
+    EXPECT_EQ(usings.out, h.ids.at("usings") + " reformat # Sort using-declarations\n\t1 C or C++ file: tokens kept\n"
+                                               "\tutil.cpp: using-declarations reordered (allowed)\n");
 }
 
 // --allow lets each kind of edit through, and no other.
@@ -265,7 +265,7 @@ TEST(GitReformats, AllowsTheEditsNamed) {
     const std::string range = h.ids.at("root") + ".." + h.ids.at("edit");
     struct Case {
         std::string allow;
-        std::vector<std::string> reformats;  // newest first
+        std::vector<std::string> reformats; // newest first
     };
     const std::vector<Case> cases = {
         {"", {"format"}},
@@ -437,17 +437,12 @@ TEST(GitReformats, ReadsEveryRefFormatThatGitMakes) {
 // commit's tree holds no C++ file, in whatever folder, and C++ otherwise.
 TEST(GitReformats, ReadsHeadersAsTheProjectDoes) {
     struct Case {
-        std::string other;  // another file of the tree, beside x.h
-        bool reformat;      // a::b made a: :b is one
+        std::string other; // another file of the tree, beside x.h
+        bool reformat;     // a::b made a: :b is one
     };
     const std::vector<Case> cases = {
-        {"main.c", true},
-        {"lib/deep/util.c", true},
-        {"main.cpp", false},
-        {"lib/deep/util.cc", false},
-        {"include/x.hpp", false},
-        {"src/view.mm", false},
-        {"src/view.m", true},
+        {"main.c", true},         {"lib/deep/util.c", true}, {"main.cpp", false},  {"lib/deep/util.cc", false},
+        {"include/x.hpp", false}, {"src/view.mm", false},    {"src/view.m", true},
     };
     for (const Case &c : cases) {
         const Folder folder;
@@ -469,11 +464,10 @@ TEST(GitReformats, ReadsHeadersAsTheProjectDoes) {
 // mark diff=cpp: each file's reformat is one, each file's edit is not.
 TEST(GitReformats, ReadsEveryCAndCxxFile) {
     const std::vector<std::string> names = {
-        "src/a.c",   "lib/deep/b.cc", "x.cpp",   "x.cxx",       "x.c++",          "x.C",        "x.cp",
-        "x.CPP",     "x.hh",          "x.hpp",   "x.hxx",       "x.h++",          "x.hp",       "x.HPP",
-        "x.H",       "x.h",           "x.tcc",   "x.inl",       "x.ipp",          "x.ixx",      "x.tpp",
-        "x.cppm",    "x.mpp",         "x.ii",    "x.i",         "x.m",            "x.mm",       "x.M",
-        "config.h.in", "config.h.cmake", "x.hpp.in", "include/vector",
+        "src/a.c", "lib/deep/b.cc", "x.cpp",          "x.cxx",    "x.c++",          "x.C",  "x.cp", "x.CPP", "x.hh",
+        "x.hpp",   "x.hxx",         "x.h++",          "x.hp",     "x.HPP",          "x.H",  "x.h",  "x.tcc", "x.inl",
+        "x.ipp",   "x.ixx",         "x.tpp",          "x.cppm",   "x.mpp",          "x.ii", "x.i",  "x.m",   "x.mm",
+        "x.M",     "config.h.in",   "config.h.cmake", "x.hpp.in", "include/vector",
     };
     const Folder folder;
     Repository r{folder.path() + "/endings"};
@@ -522,25 +516,30 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
     const Folder folder;
     Repository r{folder.path() + "/comments"};
     Init(r);
-    Put(r, "a.cc", "// Licensed under the GPL, version two or later.\n"
-                   "#include <b.h>\n#include <a.h>\n"
-                   "namespace n {\n/* The answer. */ int f(){return 42;}//x\n}\n");
+    Put(r, "a.cc",
+        "// Licensed under the GPL, version two or later.\n"
+        "#include <b.h>\n#include <a.h>\n"
+        "namespace n {\n/* The answer. */ int f(){return 42;}//x\n}\n");
     Commit(r, "Start");
-    Put(r, "a.cc", "// Licensed under the GPL,\n// version two or later.\n"
-                   "#include <b.h>\n#include <a.h>\n"
-                   "namespace n {\n// The answer.\nint f() { return 42; } // x\n}\n");
+    Put(r, "a.cc",
+        "// Licensed under the GPL,\n// version two or later.\n"
+        "#include <b.h>\n#include <a.h>\n"
+        "namespace n {\n// The answer.\nint f() { return 42; } // x\n}\n");
     const std::string reflow = Commit(r, "Re-wrap the comments");
-    Put(r, "a.cc", "// Licensed under MIT.\n"
-                   "#include <b.h>\n#include <a.h>\n"
-                   "namespace n {\n// The answer.\nint f() { return 42; } // x\n}\n");
+    Put(r, "a.cc",
+        "// Licensed under MIT.\n"
+        "#include <b.h>\n#include <a.h>\n"
+        "namespace n {\n// The answer.\nint f() { return 42; } // x\n}\n");
     const std::string licence = Commit(r, "Change the licence");
-    Put(r, "a.cc", "// Licensed under MIT.\n"
-                   "#include <b.h>\n#include <a.h>\n"
-                   "namespace n {\n// The answer.\nint f() { return 42; } // x\n} // namespace n\n");
+    Put(r, "a.cc",
+        "// Licensed under MIT.\n"
+        "#include <b.h>\n#include <a.h>\n"
+        "namespace n {\n// The answer.\nint f() { return 42; } // x\n} // namespace n\n");
     const std::string closing = Commit(r, "Comment the namespace's end");
-    Put(r, "a.cc", "// Licensed under MIT.\n"
-                   "#include <a.h>\n#include <b.h>\n"
-                   "namespace n {\n// The answer.\nint f() { return 43; } // x\n} // namespace n\n");
+    Put(r, "a.cc",
+        "// Licensed under MIT.\n"
+        "#include <a.h>\n#include <b.h>\n"
+        "namespace n {\n// The answer.\nint f() { return 43; } // x\n} // namespace n\n");
     const std::string edit = Commit(r, "Sort the includes, and an edit");
     struct Case {
         std::vector<std::string> args;
@@ -548,17 +547,25 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
     };
     const std::vector<Case> cases = {
         {{}, reflow, " reformat # Re-wrap the comments\n\t1 C or C++ file: tokens kept\n"},
-        {{}, licence, " not a reformat # Change the licence\n\ta.cc: comments changed, first at line 1 (line 1 after)\n"},
-        {{"--allow=comments"}, licence,
+        {{},
+         licence,
+         " not a reformat # Change the licence\n\ta.cc: comments changed, first at line 1 (line 1 after)\n"},
+        {{"--allow=comments"},
+         licence,
          " reformat # Change the licence\n\t1 C or C++ file: tokens kept\n\ta.cc: comments changed (allowed)\n"},
         {{}, closing, " not a reformat # Comment the namespace's end\n\ta.cc: namespace comments\n"},
-        {{"--allow=namespace-comments"}, closing,
+        {{"--allow=namespace-comments"},
+         closing,
          " reformat # Comment the namespace's end\n\t1 C or C++ file: tokens kept\n"
          "\ta.cc: namespace comments (allowed)\n"},
-        {{}, edit, " not a reformat # Sort the includes, and an edit\n"
-                   "\ta.cc: includes reordered, code changed, first at line 6 (line 6 after)\n"},
-        {{"--allow=includes"}, edit, " not a reformat # Sort the includes, and an edit\n"
-                                     "\ta.cc: code changed, first at line 6 (line 6 after)\n"},
+        {{},
+         edit,
+         " not a reformat # Sort the includes, and an edit\n"
+         "\ta.cc: includes reordered, code changed, first at line 6 (line 6 after)\n"},
+        {{"--allow=includes"},
+         edit,
+         " not a reformat # Sort the includes, and an edit\n"
+         "\ta.cc: code changed, first at line 6 (line 6 after)\n"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = c.args;
@@ -571,7 +578,8 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
     EXPECT_EQ(Reformats(r.path, {}).out, reflow + " # Re-wrap the comments\n");
     const Outcome checked = Reformats(r.path, {"--check=-"}, licence + "\n");
     EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.out, "standard input:1: " + licence + ": a.cc: comments changed, first at line 1 (line 1 after)\n");
+    EXPECT_EQ(checked.out,
+              "standard input:1: " + licence + ": a.cc: comments changed, first at line 1 (line 1 after)\n");
 }
 
 // What no blame would miss: a pure rename is no reformat; a file of
@@ -607,7 +615,8 @@ TEST(GitReformats, JudgesRenamesBinaryFilesAndOddNames) {
                  "\tnotes.txt: binary, passed over\n"},
         {nulEdit, " not a reformat # Reformat, and an edit of nul.c\n\t1 C or C++ file: tokens kept\n"
                   "\tnul.c: code changed, first at line 1 (line 1 after)\n"},
-        {tab, " not a reformat # Edit the tab's file\n\t\"tab\\tname.c\": code changed, first at line 1 (line 1 after)\n"},
+        {tab,
+         " not a reformat # Edit the tab's file\n\t\"tab\\tname.c\": code changed, first at line 1 (line 1 after)\n"},
     };
     for (const auto &[id, said] : explained)
         EXPECT_EQ(Reformats(r.path, {"--explain", id + "^!"}).out, id + said);
@@ -690,7 +699,8 @@ TEST(GitReformats, UsageErrors) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"--allow=spaces"}, "invalid edit for --allow: 'spaces' (includes, usings, braces, namespace-comments or comments)"},
+        {{"--allow=spaces"},
+         "invalid edit for --allow: 'spaces' (includes, usings, braces, namespace-comments or comments)"},
         {{"-x", "rust"}, "invalid language: 'rust' (c or c++)"},
         {{"-j0"}, "invalid number of jobs: '0' (1 to 256)"},
         {{"--check=list", "HEAD"}, "--check takes no revisions, walking options or paths: the list names the commits"},
@@ -731,12 +741,12 @@ TEST(GitReformats, ChecksAListWithWrongEntries) {
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, list + ":3: " + h.ids.at("rename").substr(0, 10) +
-                         ": not a full object name (git refuses abbreviations)\n" + list + ":4: " +
-                         h.ids.at("includes") + ": a.c: includes reordered\n" + list + ":5: " + h.ids.at("merge") +
-                         ": a merge\n" + list +
+                         ": not a full object name (git refuses abbreviations)\n" + list +
+                         ":4: " + h.ids.at("includes") + ": a.c: includes reordered\n" + list +
+                         ":5: " + h.ids.at("merge") + ": a merge\n" + list +
                          ":7: deadbeefdeadbeef: not a full object name (git refuses abbreviations)\n" + list +
-                         ":8: HEAD: not an object name (git takes 40 hex digits)\n" + list + ":9: " +
-                         h.ids.at("edit") + ": a.c: code changed, first at line 6 (line 10 after)\n");
+                         ":8: HEAD: not an object name (git takes 40 hex digits)\n" + list + ":9: " + h.ids.at("edit") +
+                         ": a.c: code changed, first at line 6 (line 10 after)\n");
 
     const Outcome allowed = Reformats(h.repo.path, {"--check", list, "--allow=includes"});
     EXPECT_EQ(allowed.status, 1);

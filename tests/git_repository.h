@@ -20,7 +20,7 @@ std::string Trimmed(std::string text);
 
 struct Repository {
     std::string path;
-    int clock = 0;  // commits made so far, for their dates
+    int clock = 0; // commits made so far, for their dates
 };
 
 // `git -C <repository> arguments`, its output.

@@ -16,8 +16,8 @@ using git::ListLineKind;
 
 struct Case {
     std::string line;
-    ListLineKind sha1;    // its kind in a SHA-1 repository
-    ListLineKind sha256;  // in a SHA-256 one
+    ListLineKind sha1;   // its kind in a SHA-1 repository
+    ListLineKind sha256; // in a SHA-256 one
     std::string text;
 };
 

@@ -47,8 +47,7 @@ std::vector<std::string> ThroughLanes(const Md5LanePath &path, const std::vector
         const std::string &message = messages[inLane[lane]];
         const std::size_t left = message.size() - given[lane];
         const std::size_t n = cut == 0 ? left : std::min<std::size_t>(left, 1 + random() % cut);
-        PutMd5Piece(lanes, lane, reinterpret_cast<const unsigned char *>(message.data()) + given[lane], n,
-                    n == left);
+        PutMd5Piece(lanes, lane, reinterpret_cast<const unsigned char *>(message.data()) + given[lane], n, n == left);
         given[lane] += n;
     };
     for (;;) {

@@ -15,8 +15,7 @@ namespace {
 using namespace codeprint;
 
 // Feeds `data` in pieces whose lengths come from `pieces` in turn (0 allowed).
-std::string DigestInPieces(const std::vector<unsigned char> &data,
-                           const std::vector<size_t> &pieces) {
+std::string DigestInPieces(const std::vector<unsigned char> &data, const std::vector<size_t> &pieces) {
     MD5_CTX context;
     MD5Init(&context);
     size_t offset = 0;
@@ -50,8 +49,7 @@ TEST(Md5, KnownDigests) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
         {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
@@ -71,8 +69,7 @@ TEST(Md5, ChunkingDoesNotChangeTheDigest) {
         byte = static_cast<unsigned char>(random());
     const std::string whole = DigestInPieces(data, {data.size()});
     const std::vector<std::vector<size_t>> splits = {
-        {1}, {63}, {64}, {65}, {0, 7, 0, 0, 129}, {1021, 0}, {1022, 0}, {1023}, {1024, 0},
-        {3, 61, 64, 128, 1, 0},
+        {1}, {63}, {64}, {65}, {0, 7, 0, 0, 129}, {1021, 0}, {1022, 0}, {1023}, {1024, 0}, {3, 61, 64, 128, 1, 0},
     };
     for (const std::vector<size_t> &pieces : splits)
         EXPECT_EQ(DigestInPieces(data, pieces), whole) << "first piece " << pieces[0];
@@ -102,7 +99,7 @@ TEST(Md5, FinalLeavesOnlyZeroBytes) {
 // 2^29 bytes are 2^32 bits: the low word of the bit count wraps there and
 // the high word must take the carry, or the length trailer is wrong.
 constexpr size_t kWrapBytes = size_t{1} << 29;
-const char *const kZerosWrap = "aa559b4e3523a6c931f08f4df52d58f2";        // 2^29 zero bytes
+const char *const kZerosWrap = "aa559b4e3523a6c931f08f4df52d58f2";       // 2^29 zero bytes
 const char *const kZerosWrapPlus99 = "04d77adc95f6d234bee9094a52100daa"; // 2^29 + 99
 
 TEST(Md5, BitCountCarriesAcrossManyCalls) {

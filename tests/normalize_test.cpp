@@ -26,8 +26,8 @@ using namespace codeprint;
 TEST(Normalize, RefusesAStateThatIsNotAWorkingOne) {
     const NormalizePaths paths = AvailableNormalizePaths();
     for (int bad : {int{Finished}, int{StateCount}, -1}) {
-        const std::string refused = "normalize_test: normalizing from state " + std::to_string(bad) +
-                                    ", which is not a working state";
+        const std::string refused =
+            "normalize_test: normalizing from state " + std::to_string(bad) + ", which is not a working state";
         for (int p = 0; p < paths.count; p++) {
             unsigned char in[1 + kInputSlack] = {'a'};
             unsigned char out[NormalizedCapacity(1)];

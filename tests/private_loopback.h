@@ -23,13 +23,13 @@ const std::string &WhyOnHostLoopback();
 // Ends the test unless `bound` (the port was had): skipped on the host's
 // loopback, where something else may hold the port; failed on a private
 // one, where nothing else can.
-#define REQUIRE_PORT(bound, error)                                                          \
-    do {                                                                                    \
-        if (!(bound)) {                                                                     \
-            if (OnPrivateLoopback())                                                        \
-                FAIL() << (error);                                                          \
-            GTEST_SKIP() << (error) << "; no private loopback here: " << WhyOnHostLoopback(); \
-        }                                                                                   \
+#define REQUIRE_PORT(bound, error)                                                                                     \
+    do {                                                                                                               \
+        if (!(bound)) {                                                                                                \
+            if (OnPrivateLoopback())                                                                                   \
+                FAIL() << (error);                                                                                     \
+            GTEST_SKIP() << (error) << "; no private loopback here: " << WhyOnHostLoopback();                          \
+        }                                                                                                              \
     } while (0)
 
 #endif

@@ -44,9 +44,7 @@ private:
     int fd_;
 };
 
-[[noreturn]] void Throw(const std::string &what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void Throw(const std::string &what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 int TemporaryFile() {
     char name[] = "/tmp/kit-test-XXXXXX";
@@ -87,8 +85,7 @@ bool TakeTheOnlyEphemeralPort() {
     close(fd);
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
     const sockaddr_in address = LoopbackAddress(40000);
-    return holder >= 0 &&
-           bind(holder, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    return holder >= 0 && bind(holder, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
 }
 
 // Makes the kernel refuse one system call with EIO from here on.
@@ -100,8 +97,7 @@ bool DenySyscall(long number) {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 std::string NameOf(const std::string &entry) { return entry.substr(0, entry.find('=')); }
@@ -121,16 +117,14 @@ bool IsSanitizerOptions(const std::string &name) {
 }
 
 // `inherited` with the `added` entries merged in (see Launch).
-std::vector<std::string> Merged(const std::vector<std::string> &inherited,
-                                const std::vector<std::string> &added) {
+std::vector<std::string> Merged(const std::vector<std::string> &inherited, const std::vector<std::string> &added) {
     std::vector<std::string> env;
     for (const std::string &entry : inherited)
         if (!IsTestsOwn(NameOf(entry)))
             env.push_back(entry);
     for (const std::string &entry : added) {
         const std::string name = NameOf(entry);
-        auto same = std::find_if(env.begin(), env.end(),
-                                 [&](const std::string &e) { return NameOf(e) == name; });
+        auto same = std::find_if(env.begin(), env.end(), [&](const std::string &e) { return NameOf(e) == name; });
         if (same == env.end())
             env.push_back(entry);
         else if (name == "LD_PRELOAD")
@@ -157,8 +151,8 @@ bool KeepProcessors(int count) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void StartChild(const Invocation &how, unsigned alarmSeconds, int in, int out, int err,
-                             const char *path, char *const *argv, char *const *envp) {
+[[noreturn]] void StartChild(const Invocation &how, unsigned alarmSeconds, int in, int out, int err, const char *path,
+                             char *const *argv, char *const *envp) {
     if (how.closeStdin)
         close(0);
     else
@@ -174,8 +168,8 @@ bool KeepProcessors(int count) {
         // The program starts with its standard streams alone, so that the
         // limit leaves it the same room whatever this process holds.
         rlimit old;
-        const long until = getrlimit(RLIMIT_NOFILE, &old) == 0 && old.rlim_cur < 65536 ? static_cast<long>(old.rlim_cur)
-                                                                                      : 65536;
+        const long until =
+            getrlimit(RLIMIT_NOFILE, &old) == 0 && old.rlim_cur < 65536 ? static_cast<long>(old.rlim_cur) : 65536;
         for (long fd = 3; fd < until; fd++)
             close(static_cast<int>(fd));
         const rlimit limit = {static_cast<rlim_t>(how.fileLimit), static_cast<rlim_t>(how.fileLimit)};
@@ -230,9 +224,7 @@ bool WriteAll(int fd, const char *data, std::size_t n) {
     return true;
 }
 
-std::string BaseName(const std::string &path) {
-    return path.substr(path.rfind('/') + 1);
-}
+std::string BaseName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
 Launch PrepareLaunch(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv) {
     static const char *const emulator[] = {KIT_EMULATOR_ARGS nullptr};
@@ -279,9 +271,7 @@ Outcome RunProgramFedByPipe(Invocation how, const std::function<void(int fd)> &f
     return run;
 }
 
-bool RunsUnderEmulator() {
-    return PrepareLaunch({"program"}, {}).argv.size() > 1;
-}
+bool RunsUnderEmulator() { return PrepareLaunch({"program"}, {}).argv.size() > 1; }
 
 bool Sanitized() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -306,8 +296,7 @@ bool CanIsolateNetwork() {
     if (pid == 0)
         _exit(unshare(CLONE_NEWNET) == 0 ? 0 : 1);
     int wstatus = 0;
-    return pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) &&
-           WEXITSTATUS(wstatus) == 0;
+    return pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
 }
 
 Outcome RunProgram(const Invocation &how) {

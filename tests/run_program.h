@@ -9,43 +9,43 @@
 #include <vector>
 
 struct Invocation {
-    std::vector<std::string> argv;       // argv[0] is the program's path
-    const char *argv0 = nullptr;         // when set, the argv[0] that the program gets
-                                         // instead of its path ("" included)
-    std::string input;                   // written to standard input
-    std::string stdinPath;               // when set, standard input is this file instead
-    std::string stdoutPath;              // when set, standard output goes to this file
-    std::string directory;               // when set, the program runs in this folder
-    bool closeStdin = false;             // start with descriptor 0 closed
-    bool closeStdout = false;            // start with descriptor 1 closed
-    bool lineBuffered = false;           // standard output line-buffered, through
-                                         // stdbuf -oL (not under an emulator)
-    std::vector<std::string> extraEnv;   // NAME=value entries added to the environment
-    std::vector<std::string> faults;     // when set, the fault shim is preloaded with
-                                         // these settings (see fault_shim/)
-    int fileLimit = -1;                  // when set, the limit on open descriptors, and none but
-                                         // the standard streams open
+    std::vector<std::string> argv;     // argv[0] is the program's path
+    const char *argv0 = nullptr;       // when set, the argv[0] that the program gets
+                                       // instead of its path ("" included)
+    std::string input;                 // written to standard input
+    std::string stdinPath;             // when set, standard input is this file instead
+    std::string stdoutPath;            // when set, standard output goes to this file
+    std::string directory;             // when set, the program runs in this folder
+    bool closeStdin = false;           // start with descriptor 0 closed
+    bool closeStdout = false;          // start with descriptor 1 closed
+    bool lineBuffered = false;         // standard output line-buffered, through
+                                       // stdbuf -oL (not under an emulator)
+    std::vector<std::string> extraEnv; // NAME=value entries added to the environment
+    std::vector<std::string> faults;   // when set, the fault shim is preloaded with
+                                       // these settings (see fault_shim/)
+    int fileLimit = -1;                // when set, the limit on open descriptors, and none but
+                                       // the standard streams open
     enum class Network {
-        Host,        // the test's own network
-        NoLoopback,  // a new network namespace, whose loopback is down
-        NoFreePort,  // a new namespace whose one ephemeral port is taken
+        Host,       // the test's own network
+        NoLoopback, // a new network namespace, whose loopback is down
+        NoFreePort, // a new namespace whose one ephemeral port is taken
     } network = Network::Host;
-    long deniedSyscall = -1;             // when set, this system call fails with EIO
-    int processors = 0;                  // when set, runs on this many processors, the
-                                         // first that this process may run on
-    unsigned secondsLimit = 10;          // killed by SIGALRM after this long, ten times
-                                         // as long where SlowedDown(); 0: never. A
-                                         // program that hangs fails its test then,
-                                         // not at CTest's time-out
+    long deniedSyscall = -1;    // when set, this system call fails with EIO
+    int processors = 0;         // when set, runs on this many processors, the
+                                // first that this process may run on
+    unsigned secondsLimit = 10; // killed by SIGALRM after this long, ten times
+                                // as long where SlowedDown(); 0: never. A
+                                // program that hangs fails its test then,
+                                // not at CTest's time-out
 };
 
 struct Outcome {
-    int status = -1;  // exit status, or 128 + signal number
-    std::string out;  // standard output
-    std::string err;  // standard error
-    double seconds = 0;     // wall time
-    double cpuSeconds = 0;  // processor time, user and system
-    long peakKiB = 0;       // the most memory that it held at once (resident)
+    int status = -1;       // exit status, or 128 + signal number
+    std::string out;       // standard output
+    std::string err;       // standard error
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // processor time, user and system
+    long peakKiB = 0;      // the most memory that it held at once (resident)
 };
 
 // How to start a program on this machine, and its environment: this

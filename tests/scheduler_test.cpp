@@ -48,10 +48,10 @@ bool Done(const Job &job) {
 
 // What the test sees of a run, from the jobs' side.
 struct Watch {
-    std::atomic<long> added{0};         // jobs that AddJob has taken
-    std::atomic<long> bytesAdded{0};    // what their names and notes hold
+    std::atomic<long> added{0};      // jobs that AddJob has taken
+    std::atomic<long> bytesAdded{0}; // what their names and notes hold
     std::atomic<int> streamsReading{0};
-    std::atomic<long> lastStream{-1};   // the ticket of the last stream read
+    std::atomic<long> lastStream{-1}; // the ticket of the last stream read
     std::atomic<bool> streamsOverlapped{false}, streamsOutOfOrder{false};
     // Touched by the printer alone, one call at a time.
     std::vector<std::string> printed;
@@ -111,8 +111,8 @@ JobWorker FakeWorker(Watch &watch, unsigned seed) {
 // Runs `count` jobs through a scheduler of these budgets; a job in seven
 // reads a stream, and one in five has only something to say.
 void RunJobs(int threads, std::size_t slots, std::size_t bytes, int count) {
-    const std::string what = std::to_string(threads) + " threads, " + std::to_string(slots) + " slots, " +
-                             std::to_string(bytes) + " bytes";
+    const std::string what =
+        std::to_string(threads) + " threads, " + std::to_string(slots) + " slots, " + std::to_string(bytes) + " bytes";
     Watch watch;
     Scheduler scheduler;
     SchedulerSetup setup;

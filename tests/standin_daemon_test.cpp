@@ -40,8 +40,8 @@ public:
         else
             posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, errors_, 2);
-        const Launch launch = PrepareLaunch({STANDIN_DAEMON_PATH},
-                                            faults.empty() ? faults : FaultShimEnvironment(faults));
+        const Launch launch =
+            PrepareLaunch({STANDIN_DAEMON_PATH}, faults.empty() ? faults : FaultShimEnvironment(faults));
         const std::vector<char *> argv = CStrings(launch.argv);
         const std::vector<char *> envp = CStrings(launch.env);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -113,8 +113,7 @@ std::string Exchange(const std::string &payload, unsigned short *fromPort, const
     inet_pton(AF_INET, to, &daemon.sin_addr);
     std::string answer = "no answer";
     for (int attempt = 0; attempt < tries && answer == "no answer"; attempt++) {
-        sendto(sock, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr *>(&daemon),
-               sizeof daemon);
+        sendto(sock, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr *>(&daemon), sizeof daemon);
         char received[256];
         pollfd wait = {sock, POLLIN, 0};
         if (poll(&wait, 1, tries > 1 ? 500 : 2000) == 1) {
@@ -144,8 +143,7 @@ TEST(StandinDaemon, AnswersReportsAndStops) {
         // the bytes on either side of that range are escaped, and so is a
         // backslash, so that it cannot pass for an escape.
         EXPECT_EQ(Exchange("a b~\x7f\x1f\\x0a\n", &port), "logged 11 bytes");
-        EXPECT_EQ(daemon.ReadLine(),
-                  "from 127.0.0.1:" + std::to_string(port) + ": a b~\\x7f\\x1f\\x5cx0a\\x0a");
+        EXPECT_EQ(daemon.ReadLine(), "from 127.0.0.1:" + std::to_string(port) + ": a b~\\x7f\\x1f\\x5cx0a\\x0a");
         EXPECT_EQ(daemon.Stop(signal), 0);
         EXPECT_EQ(daemon.ReadLine(), "stopped");
     }
@@ -158,8 +156,8 @@ TEST(StandinDaemon, SaysWhenThePortIsTaken) {
     how.argv = {STANDIN_DAEMON_PATH};
     const Outcome run = RunProgram(how);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("standin-daemon: UDP port 10154 on 127.0.0.1 is already taken"),
-              std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("standin-daemon: UDP port 10154 on 127.0.0.1 is already taken"), std::string::npos)
+        << run.err;
 }
 
 // The daemon listens on 127.0.0.1 alone, as its first line says: a

@@ -26,8 +26,8 @@
 
 namespace {
 
-#define SKIP_WITHOUT_CLANG()                                                                                 \
-    if (FindClang().empty())                                                                                 \
+#define SKIP_WITHOUT_CLANG()                                                                                           \
+    if (FindClang().empty())                                                                                           \
     GTEST_SKIP() << "clang is not installed here (Debian's clang package): nothing to compare with"
 
 const char *NameOf(tokens::Dialect dialect) { return dialect == tokens::Dialect::C ? "c" : "cpp"; }
@@ -48,9 +48,9 @@ std::string FirstDifference(const std::string &ours, const std::string &clangs) 
     const std::size_t from = ours.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t start = from == std::string::npos ? 0 : from + 1;
     const std::size_t before = start < 80 ? 0 : start - 80;
-    return "the texts part at byte " + std::to_string(at) + ":\n  ours:  " +
-           testing::PrintToString(ours.substr(before, at - before + 80)) + "\n  clang: " +
-           testing::PrintToString(clangs.substr(before, at - before + 80));
+    return "the texts part at byte " + std::to_string(at) +
+           ":\n  ours:  " + testing::PrintToString(ours.substr(before, at - before + 80)) +
+           "\n  clang: " + testing::PrintToString(clangs.substr(before, at - before + 80));
 }
 
 // Keeps an input that failed, for a closer look, and says where.
@@ -91,7 +91,8 @@ TEST(TokensAsClangReadsThem, RuleByRule) {
         "a+++b ->* <=> ... :: .* %:%: <<= >>= a >> b ^= |= &= %= <:: <::: <::> x<::y",
         "<% <: :> %> %: %:%",
         "'a' L'b' u8'c' u'd' U'e' \"x  y\" u8\"z\" U\"w\" L\"v\" u\"t\" '\\'' \"\\\"\" '\\\\' ''",
-        "\"ab\" /* */ \"cd\"\n\"ef\" \"\\x1\" \"2\" \"\\12\" \"3\" \"\\123\" \"4\" \"\\x1\" \"g\" \"\\x1\" \"a\" \"\\x1\" \"\" \"2\"",
+        "\"ab\" /* */ \"cd\"\n\"ef\" \"\\x1\" \"2\" \"\\12\" \"3\" \"\\123\" \"4\" \"\\x1\" \"g\" \"\\x1\" \"a\" "
+        "\"\\x1\" \"\" \"2\"",
         "\"a\" L\"b\" L\"c\" R\"x(a\\\nb)\"y)x\" \"c\" u8R\"(u)\" LR\"(l)\" uR\"(s)\" UR\"(t)\"",
         "R\"abcdefghijklmnop(x)abcdefghijklmnop\" R\"abcdefghijklmnopq(x)abcdefghijklmnopq\" R\"a\\b(x)a\\b\" z",
         "R\"(f(x))\" z R\"x()x)x\" R\"ab()a)ab\" R\"x(a)x\"_s R\"x(a)x\"s R\"$(a)$\" R\"a\\\nb(x)a\\\nb\"",
@@ -165,7 +166,6 @@ std::vector<GeneratedTexts> Seeds() {
     return seeds;
 }
 
-
 // ---- The words of comments ------------------------------------------------------
 
 struct Word {
@@ -196,7 +196,7 @@ std::vector<Word> ReferenceWords(const ClangComment &comment) {
     const bool block = chars[1] == '*';
     std::size_t from = 2, to = chars.size();
     if (block && to >= 4 && chars.compare(to - 2, 2, "*/") == 0)
-        to -= 2;  // else the text ended it
+        to -= 2; // else the text ended it
     if (from < to && (chars[from] == '!' || chars[from] == (block ? '*' : '/')))
         from++;
     std::vector<Word> words;
@@ -277,8 +277,9 @@ void ExpectWordsAsClangReadsThem(const Folder &folder, const std::string &text, 
     for (const std::size_t piece : {65536, 1, 2, 3, 7, 61}) {
         const std::vector<Word> ours = LexerWords(text, piece, dialect);
         if (ours != expected) {
-            ADD_FAILURE() << what << " as " << NameOf(dialect) << " in pieces of " << piece << ":\n  ours:  "
-                          << testing::PrintToString(ours) << "\n  clang: " << testing::PrintToString(expected) << "\n"
+            ADD_FAILURE() << what << " as " << NameOf(dialect) << " in pieces of " << piece
+                          << ":\n  ours:  " << testing::PrintToString(ours)
+                          << "\n  clang: " << testing::PrintToString(expected) << "\n"
                           << Kept(text, what + "." + NameOf(dialect));
             return;
         }

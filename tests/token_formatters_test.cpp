@@ -44,8 +44,8 @@ std::string TokenTextLike(const std::string &text, const std::string &like) {
     return TokenText(text, 65536, tokens::DialectOfName(like));
 }
 
-#define SKIP_WITHOUT(tool)                                                                                   \
-    if (!OnPath(tool))                                                                                       \
+#define SKIP_WITHOUT(tool)                                                                                             \
+    if (!OnPath(tool))                                                                                                 \
     GTEST_SKIP() << tool " is not installed here (Debian's " tool " package): nothing to compare with"
 
 std::vector<std::string> FilesIn(const std::string &folder, const std::vector<std::string> &endings) {
@@ -68,8 +68,7 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::vector<st
 std::vector<std::string> RealSources() {
     std::vector<std::string> files;
     for (const char *folder : {"codeprint", "codeprintsum", "tokens", "common", "client", "samples"}) {
-        const std::vector<std::string> more =
-            FilesIn(std::string(SOURCE_DIR) + "/" + folder, {".cpp", ".h", ".c"});
+        const std::vector<std::string> more = FilesIn(std::string(SOURCE_DIR) + "/" + folder, {".cpp", ".h", ".c"});
         files.insert(files.end(), more.begin(), more.end());
     }
     return files;
@@ -167,8 +166,8 @@ TEST(CodeprintsumTokens, AFormattedTreeVerifiesButForAChangedToken) {
     tree.Write("codeprint.list", plainListed.out);
 
     for (const std::string &name : names) {
-        const std::string formatted = Formatted({"clang-format", "--style={BasedOnStyle: GNU, SortIncludes: false}"},
-                                          tree.path() + "/" + name);
+        const std::string formatted =
+            Formatted({"clang-format", "--style={BasedOnStyle: GNU, SortIncludes: false}"}, tree.path() + "/" + name);
         tree.Write(name, formatted);
     }
     const Outcome verified = Codeprintsum(tree, {"-c", "--quiet", "tokens.list"});

@@ -45,13 +45,14 @@ std::string CommentBlanks(Gen &g) {
 // A word of a comment: letters, bytes of the markers, a backslash, UTF-8,
 // quotes; now and then a splice inside it.
 std::string CommentWord(Gen &g, bool block) {
-    static const char *const kWords[] = {"a", "word", "x1", "*", "**", "/", "!", "\xc3\xa9", "\\", "a*b", "c/d",
-                                        "'", "\"", "#", "<a>", "/*", "//", "*a", "!b", "\\u00e9", "a\\"};
+    static const char *const kWords[] = {"a",        "word", "x1",  "*",   "**", "/",       "!",
+                                         "\xc3\xa9", "\\",   "a*b", "c/d", "'",  "\"",      "#",
+                                         "<a>",      "/*",   "//",  "*a",  "!b", "\\u00e9", "a\\"};
     std::string word;
     for (std::size_t n = 1 + Below(g, 2); n > 0; n--)
         word += Pick(g, kWords);
     if (!block && Chance(g, 10))
-        word += "*/";  // no end of a line comment
+        word += "*/"; // no end of a line comment
     if (Chance(g, 4))
         word += std::string(20 + Below(g, 60), 'w');
     if (Chance(g, 12) && word.size() > 1) {
@@ -137,12 +138,40 @@ std::string Separator(Gen &g) {
 }
 
 std::string Identifier(Gen &g) {
-    static const char *const kStarts[] = {"a", "b", "x", "_", "$", "Z", "L", "u", "U", "R", "u8", "LR", "uR", "UR",
-                                         "u8R", "define", "include", "import", "include_next", "if", "\xc3\xa9",
-                                         "\xce\xbb", "\xc2\xb5", "\\u00e9", "\\u03BB", "PRId64", "s", "sv", "min",
-                                         "d", "y", "il"};
-    static const char *const kParts[] = {"a", "9", "_", "$", "\xc3\xa9", "\xf0\x9f\x98\x80", "\\u00e9",
-                                        "\\U0001F600", "x1", "Q", "8"};
+    static const char *const kStarts[] = {"a",
+                                          "b",
+                                          "x",
+                                          "_",
+                                          "$",
+                                          "Z",
+                                          "L",
+                                          "u",
+                                          "U",
+                                          "R",
+                                          "u8",
+                                          "LR",
+                                          "uR",
+                                          "UR",
+                                          "u8R",
+                                          "define",
+                                          "include",
+                                          "import",
+                                          "include_next",
+                                          "if",
+                                          "\xc3\xa9",
+                                          "\xce\xbb",
+                                          "\xc2\xb5",
+                                          "\\u00e9",
+                                          "\\u03BB",
+                                          "PRId64",
+                                          "s",
+                                          "sv",
+                                          "min",
+                                          "d",
+                                          "y",
+                                          "il"};
+    static const char *const kParts[] = {"a",       "9",           "_",  "$", "\xc3\xa9", "\xf0\x9f\x98\x80",
+                                         "\\u00e9", "\\U0001F600", "x1", "Q", "8"};
     std::string word = Pick(g, kStarts);
     for (std::size_t n = Below(g, 4); n > 0; n--)
         word += Pick(g, kParts);
@@ -153,9 +182,9 @@ std::string Identifier(Gen &g) {
 
 std::string Number(Gen &g) {
     static const char *const kNumbers[] = {
-        "0", "42", "1.5", ".5", "1.", "1.e+5", "1e-9", "1E+e+5", "0x1P-3", "0x1p+", "0xFF", "0xe+1", "1..2",
-        ".5.", "1_km", "1.0if", "0b101", "1'000", "0xFF'FF", "1'e+5", "1'$", "1\xc3\xa9", "1\\u00e9", "12ULL",
-        "077", "1e", "0X1.8p-3", "9'9'9", "1'_", "1p-2", "1P+3", "0x1e-2", "1.2.3e+4",
+        "0",        "42",    "1.5", ".5",   "1.",       "1.e+5", "1e-9",  "1E+e+5",  "0x1P-3", "0x1p+",  "0xFF",
+        "0xe+1",    "1..2",  ".5.", "1_km", "1.0if",    "0b101", "1'000", "0xFF'FF", "1'e+5",  "1'$",    "1\xc3\xa9",
+        "1\\u00e9", "12ULL", "077", "1e",   "0X1.8p-3", "9'9'9", "1'_",   "1p-2",    "1P+3",   "0x1e-2", "1.2.3e+4",
     };
     std::string number = Pick(g, kNumbers);
     if (Chance(g, 3))
@@ -169,11 +198,12 @@ std::string EncodingPrefix(Gen &g) {
 }
 
 std::string CharLiteral(Gen &g) {
-    static const char *const kBodies[] = {"a", "\\'", "\\\\", "\\n", "\\x4a", "\\12", "\"", "ab", " ", "", "\\u00e9", "/"};
+    static const char *const kBodies[] = {"a",  "\\'", "\\\\", "\\n", "\\x4a",   "\\12",
+                                          "\"", "ab",  " ",    "",    "\\u00e9", "/"};
     static const char *const kSuffixes[] = {"_x", "\xc3\xa9", "s", "\\u00e9", "_"};
     std::string literal = EncodingPrefix(g) + "'" + Pick(g, kBodies);
     if (Chance(g, 6))
-        return literal + LineEnd(g);  // unterminated: to its line end
+        return literal + LineEnd(g); // unterminated: to its line end
     literal += "'";
     if (Chance(g, 20))
         literal += Pick(g, kSuffixes);
@@ -181,9 +211,9 @@ std::string CharLiteral(Gen &g) {
 }
 
 std::string StringBody(Gen &g) {
-    static const char *const kParts[] = {"abc", " ", "\\\"", "\\\\", "\\x1", "\\x1f", "\\xAb", "\\1", "\\12",
-                                        "\\123", "\\n", "'", "/* no */", "// no", "\\u00e9", "\\0", "%s", "a",
-                                        "8", "F", "\xc3\xa9", "\\x", "\t"};
+    static const char *const kParts[] = {"abc",  " ",     "\\\"", "\\\\", "\\x1",     "\\x1f", "\\xAb",   "\\1",
+                                         "\\12", "\\123", "\\n",  "'",    "/* no */", "// no", "\\u00e9", "\\0",
+                                         "%s",   "a",     "8",    "F",    "\xc3\xa9", "\\x",   "\t"};
     std::string body;
     for (std::size_t n = Below(g, 4); n > 0; n--)
         body += Pick(g, kParts);
@@ -191,12 +221,12 @@ std::string StringBody(Gen &g) {
 }
 
 std::string StringLiteral(Gen &g) {
-    static const char *const kSuffixes[] = {"s", "sv", "h", "min", "ms", "us", "ns", "il", "i", "if", "d",
-                                           "y", "_x", "_", "svx", "PRId64", "\xc3\xa9", "\\u00e9", "S", "x",
-                                           "s$", "sv2", "_\\u00e9"};
+    static const char *const kSuffixes[] = {"s",        "sv",      "h", "min", "ms", "us",  "ns",      "il",
+                                            "i",        "if",      "d", "y",   "_x", "_",   "svx",     "PRId64",
+                                            "\xc3\xa9", "\\u00e9", "S", "x",   "s$", "sv2", "_\\u00e9"};
     std::string literal = EncodingPrefix(g) + "\"" + StringBody(g);
     if (Chance(g, 5))
-        return literal + LineEnd(g);  // unterminated: to its line end
+        return literal + LineEnd(g); // unterminated: to its line end
     literal += "\"";
     if (Chance(g, 25))
         literal += Pick(g, kSuffixes);
@@ -259,10 +289,11 @@ std::string RawString(Gen &g, bool mayRunToTheEnd) {
 
 std::string Punctuator(Gen &g) {
     static const char *const kPunctuators[] = {
-        "{", "}", "[", "]", "#", "##", "(", ")", "<:", ":>", "<%", "%>", "%:", "%:%:", ";", ":", "...", "?",
-        "::", ".", ".*", "->", "->*", "~", "!", "+", "-", "*", "/", "%", "^", "&", "|", "=", "+=", "-=", "*=",
-        "/=", "%=", "^=", "&=", "|=", "==", "!=", "<", ">", "<=", ">=", "<=>", "&&", "||", "<<", ">>", "<<=",
-        ">>=", "++", "--", ",", "<::", "<:::", "<::>", "%:%", "..", ">>>", "<<::", "@", "`", "\\", "\x01",
+        "{",  "}",  "[",   "]",    "#",    "##",  "(",   ")",   "<:",   ":>", "<%", "%>",  "%:",   "%:%:",
+        ";",  ":",  "...", "?",    "::",   ".",   ".*",  "->",  "->*",  "~",  "!",  "+",   "-",    "*",
+        "/",  "%",  "^",   "&",    "|",    "=",   "+=",  "-=",  "*=",   "/=", "%=", "^=",  "&=",   "|=",
+        "==", "!=", "<",   ">",    "<=",   ">=",  "<=>", "&&",  "||",   "<<", ">>", "<<=", ">>=",  "++",
+        "--", ",",  "<::", "<:::", "<::>", "%:%", "..",  ">>>", "<<::", "@",  "`",  "\\",  "\x01",
     };
     return Pick(g, kPunctuators);
 }
@@ -270,13 +301,39 @@ std::string Punctuator(Gen &g) {
 std::string Directive(Gen &g) {
     static const char *const kHashes[] = {"#", "#", "%:", "# ", " #  ", "/* c */#"};
     static const char *const kRests[] = {
-        "define F(x) x", "define F (x) (x)", "define G/**/(y) y", "define H\\\n(z) z", "define A 1",
-        "include <a b.h>", "include <sys/x.h>", "include_next <c>", "import <d.h>", "include \"e f.h\"",
-        "include <unterminated", "include <a\\\nb.h>", "if A", "", "pragma once", "define S \"a\" \"b\"",
-        "define E 1 \\\n + 2", "error it's", "define K(a, b) a ## b", "include<x.h>", "include /* c */ <y.h>",
-        "define T \"a\" \"b", "include <<x.h>", "define U(x) #x", "import <z> x", "define", "define V\\\n  (v)",
-        "define W 1 // w", "if X /* x\n * y */ + 1", "include <a//b> // c", "include <a/*b> c */ d",
-        "include <a/**/b> /* e */", "define M(x) /**/ x //! m",
+        "define F(x) x",
+        "define F (x) (x)",
+        "define G/**/(y) y",
+        "define H\\\n(z) z",
+        "define A 1",
+        "include <a b.h>",
+        "include <sys/x.h>",
+        "include_next <c>",
+        "import <d.h>",
+        "include \"e f.h\"",
+        "include <unterminated",
+        "include <a\\\nb.h>",
+        "if A",
+        "",
+        "pragma once",
+        "define S \"a\" \"b\"",
+        "define E 1 \\\n + 2",
+        "error it's",
+        "define K(a, b) a ## b",
+        "include<x.h>",
+        "include /* c */ <y.h>",
+        "define T \"a\" \"b",
+        "include <<x.h>",
+        "define U(x) #x",
+        "import <z> x",
+        "define",
+        "define V\\\n  (v)",
+        "define W 1 // w",
+        "if X /* x\n * y */ + 1",
+        "include <a//b> // c",
+        "include <a/*b> c */ d",
+        "include <a/**/b> /* e */",
+        "define M(x) /**/ x //! m",
     };
     return LineEnd(g) + Pick(g, kHashes) + Pick(g, kRests) + LineEnd(g);
 }

@@ -12,14 +12,45 @@
 
 namespace {
 
-TEST(TokenLexerFuzzReplay, SeedCorpus) {
-    EXPECT_GT(ReplayCorpus(LLVMFuzzerTestOneInput, TOKEN_LEXER_CORPUS_DIR), 2);
-}
+TEST(TokenLexerFuzzReplay, SeedCorpus) { EXPECT_GT(ReplayCorpus(LLVMFuzzerTestOneInput, TOKEN_LEXER_CORPUS_DIR), 2); }
 
 TEST(TokenLexerFuzzReplay, RandomTexts) {
-    const std::string pieces[] = {"/*", "*/", "//", "*", "/", "!", "\\\n", "\\ \n", "\\\r\n", "\"", "'", "u8\"", "L",
-                                  "R\"x(", ")x\"", "\\x1", "\\12", "_s", "s", "#", "define", "F(", "include", "<", ">",
-                                  "%:", "::", ">>", ".", "1'0", "e+", "\n", " ", "a", "\xc3\xa9", "@",
+    const std::string pieces[] = {"/*",
+                                  "*/",
+                                  "//",
+                                  "*",
+                                  "/",
+                                  "!",
+                                  "\\\n",
+                                  "\\ \n",
+                                  "\\\r\n",
+                                  "\"",
+                                  "'",
+                                  "u8\"",
+                                  "L",
+                                  "R\"x(",
+                                  ")x\"",
+                                  "\\x1",
+                                  "\\12",
+                                  "_s",
+                                  "s",
+                                  "#",
+                                  "define",
+                                  "F(",
+                                  "include",
+                                  "<",
+                                  ">",
+                                  "%:",
+                                  "::",
+                                  ">>",
+                                  ".",
+                                  "1'0",
+                                  "e+",
+                                  "\n",
+                                  " ",
+                                  "a",
+                                  "\xc3\xa9",
+                                  "@",
                                   std::string(1, '\0')};
     ReplayPieces(LLVMFuzzerTestOneInput, {std::begin(pieces), std::end(pieces)}, 35, 40, true);
 }

@@ -19,20 +19,20 @@ using tokens::TokenPart;
 
 struct Token {
     TokenKind kind;
-    std::string spelling;  // its parts' bytes, one after another
+    std::string spelling; // its parts' bytes, one after another
     tokens::Place place;
     std::uint64_t offset;
     std::size_t parts;
     tokens::Prefix prefix;
-    tokens::OpenEscape escape;  // of a string literal's closing quote
+    tokens::OpenEscape escape; // of a string literal's closing quote
     tokens::DirectiveName directive;
     int punctuator;
-    std::string segments;  // a letter a part: s(pelling), o(pening), b(ody), c(losing), x (suffix)
+    std::string segments; // a letter a part: s(pelling), o(pening), b(ody), c(losing), x (suffix)
 };
 
 struct Collected {
     std::vector<Token> tokens;
-    bool open = false;  // a token's first part came, its last not yet
+    bool open = false; // a token's first part came, its last not yet
     std::string problem;
 };
 
@@ -43,8 +43,8 @@ void Collect(void *context, const TokenPart *parts, std::size_t n) {
         if ((p->flags & tokens::kBegins) != 0) {
             if (c.open)
                 c.problem += "a token began before the last ended; ";
-            c.tokens.push_back({p->kind, "", p->place, p->offset, 0, p->prefix, tokens::OpenEscape::None,
-                                p->directive, p->punctuator, ""});
+            c.tokens.push_back({p->kind, "", p->place, p->offset, 0, p->prefix, tokens::OpenEscape::None, p->directive,
+                                p->punctuator, ""});
             c.open = true;
         } else if (!c.open) {
             c.problem += "a part of no token; ";
@@ -89,10 +89,10 @@ std::string Spellings(const std::vector<Token> &tokens) {
 // The kind of each token.
 TEST(TokenParts, TellEachTokensKind) {
     const std::vector<Token> t = TokensOf("a 1.5e+3 'c' \"s\" R\"(r)\" + \\ @\n#include <h.h>\n");
-    const std::vector<TokenKind> kinds = {TokenKind::Identifier, TokenKind::Number, TokenKind::CharLiteral,
+    const std::vector<TokenKind> kinds = {TokenKind::Identifier,    TokenKind::Number,    TokenKind::CharLiteral,
                                           TokenKind::StringLiteral, TokenKind::RawString, TokenKind::Punctuator,
-                                          TokenKind::Other, TokenKind::Other, TokenKind::Punctuator,
-                                          TokenKind::Identifier, TokenKind::HeaderName};
+                                          TokenKind::Other,         TokenKind::Other,     TokenKind::Punctuator,
+                                          TokenKind::Identifier,    TokenKind::HeaderName};
     ASSERT_EQ(t.size(), kinds.size()) << Spellings(t);
     for (std::size_t i = 0; i < kinds.size(); i++)
         EXPECT_EQ(t[i].kind, kinds[i]) << i << ": " << t[i].spelling;
@@ -108,19 +108,19 @@ TEST(TokenParts, TellWhatPrecedesEachToken) {
     using tokens::kLineStart;
     const std::vector<Token> t = TokensOf("a b/**/c\nd\re\r\nf/*\n*/g\\\nh #x\n # y\n/* c */%:z");
     const std::vector<tokens::Place> places = {
-        kLineStart,                                    // a
-        kBlankBefore,                                  // b
-        kBlankBefore,                                  // c
-        kLineStart | kBlankBefore,                     // d
-        kLineStart | kBlankBefore,                     // e
-        kLineStart | kBlankBefore,                     // f
-        kBlankBefore,                                  // g: the line end in the comment is no line start
-        kBlankBefore,                                  // # after h: not first on its line
-        0,                                             // x
-        kLineStart | kBlankBefore | kDirectiveStart,   // #
-        kBlankBefore,                                  // y
-        kLineStart | kBlankBefore | kDirectiveStart,   // %:
-        0,                                             // z
+        kLineStart,                                  // a
+        kBlankBefore,                                // b
+        kBlankBefore,                                // c
+        kLineStart | kBlankBefore,                   // d
+        kLineStart | kBlankBefore,                   // e
+        kLineStart | kBlankBefore,                   // f
+        kBlankBefore,                                // g: the line end in the comment is no line start
+        kBlankBefore,                                // # after h: not first on its line
+        0,                                           // x
+        kLineStart | kBlankBefore | kDirectiveStart, // #
+        kBlankBefore,                                // y
+        kLineStart | kBlankBefore | kDirectiveStart, // %:
+        0,                                           // z
     };
     ASSERT_EQ(t.size(), places.size()) << Spellings(t);
     for (std::size_t i = 0; i < places.size(); i++)
@@ -131,7 +131,9 @@ TEST(TokenParts, TellWhatPrecedesEachToken) {
 // Each token's offset is where its first byte stands in the text: past a
 // byte-order mark, splices and comments, whatever the pieces.
 TEST(TokenParts, TellWhereEachTokenStands) {
-    const std::string text = "\xef\xbb\xbf" "ab \\\n\\\ncd /* x */ \"e\\\nf\" 1\\\n2 " + std::string(100, 'w') + " z";
+    const std::string text = "\xef\xbb\xbf"
+                             "ab \\\n\\\ncd /* x */ \"e\\\nf\" 1\\\n2 " +
+                             std::string(100, 'w') + " z";
     for (std::size_t piece : {65536, 1, 2, 5}) {
         const std::vector<Token> t = TokensOf(text, piece);
         ASSERT_EQ(t.size(), 6u) << Spellings(t);
@@ -167,9 +169,9 @@ TEST(TokenParts, CutTokensWhereSplicesLie) {
 // the next literal's first byte would extend.
 TEST(TokenParts, TellTheEscapeLeftOpen) {
     const std::vector<Token> t = TokensOf("\"\\x1\" \"\\x\" \"\\12\" \"\\123\" \"\\x1g\" \"a\" \"\\\\\" \"\\\\x\"");
-    const tokens::OpenEscape open[] = {tokens::OpenEscape::Hex,   tokens::OpenEscape::Hex,  tokens::OpenEscape::Octal,
-                                       tokens::OpenEscape::None,  tokens::OpenEscape::None, tokens::OpenEscape::None,
-                                       tokens::OpenEscape::None,  tokens::OpenEscape::None};
+    const tokens::OpenEscape open[] = {tokens::OpenEscape::Hex,  tokens::OpenEscape::Hex,  tokens::OpenEscape::Octal,
+                                       tokens::OpenEscape::None, tokens::OpenEscape::None, tokens::OpenEscape::None,
+                                       tokens::OpenEscape::None, tokens::OpenEscape::None};
     ASSERT_EQ(t.size(), 8u) << Spellings(t);
     for (std::size_t i = 0; i < 8; i++)
         EXPECT_EQ(t[i].escape, open[i]) << t[i].spelling;

@@ -103,22 +103,10 @@ TEST(TokenRenderer, WritesADirectiveALine) {
         .Word("b", kLineStart | kBlankBefore);
     EXPECT_EQ(Rendered(p), "a\n# define F( x ) x\nb\n");
     // A blank before it, another directive, another place: no glue.
-    EXPECT_EQ(Rendered(Parts{}
-                           .Directive("define", DirectiveName::Define)
-                           .Word("G")
-                           .Punctuator("(")
-                           .Word("y", 0)),
+    EXPECT_EQ(Rendered(Parts{}.Directive("define", DirectiveName::Define).Word("G").Punctuator("(").Word("y", 0)),
               "# define G ( y\n");
-    EXPECT_EQ(Rendered(Parts{}
-                           .Directive("if", DirectiveName::Other)
-                           .Word("H")
-                           .Punctuator("(", 0)),
-              "# if H (\n");
-    EXPECT_EQ(Rendered(Parts{}
-                           .Directive("define", DirectiveName::Define)
-                           .Word("I")
-                           .Word("J")
-                           .Punctuator("(", 0)),
+    EXPECT_EQ(Rendered(Parts{}.Directive("if", DirectiveName::Other).Word("H").Punctuator("(", 0)), "# if H (\n");
+    EXPECT_EQ(Rendered(Parts{}.Directive("define", DirectiveName::Define).Word("I").Word("J").Punctuator("(", 0)),
               "# define I J (\n");
     // A # that starts no directive is a token like another.
     EXPECT_EQ(Rendered(Parts{}.Word("a", kLineStart).Punctuator("#").Word("b")), "a\n#\nb\n");
@@ -126,8 +114,7 @@ TEST(TokenRenderer, WritesADirectiveALine) {
 
 TEST(TokenRenderer, WritesShiftRightAsTwoTokens) {
     EXPECT_EQ(Rendered(Parts{}.Word("a", kLineStart).Punctuator(">>").Punctuator(">>=")), "a\n>\n>\n>>=\n");
-    EXPECT_EQ(Rendered(Parts{}.Directive("if", DirectiveName::Other).Punctuator(">>")),
-              "# if > >\n");
+    EXPECT_EQ(Rendered(Parts{}.Directive("if", DirectiveName::Other).Punctuator(">>")), "# if > >\n");
 }
 
 TEST(TokenRenderer, JoinsStringLiteralsOfOnePrefix) {

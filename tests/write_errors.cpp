@@ -46,8 +46,8 @@ std::string ExpectWriteErrorsReported(const Invocation &how, const std::string &
         bool lineBuffered;
         bool closeFails;
         bool runAsRenamed;
-        const char *argv0;   // when set, the program's argv[0]
-        std::string reason;  // empty: it depends on what the program opened
+        const char *argv0;  // when set, the program's argv[0]
+        std::string reason; // empty: it depends on what the program opened
     } cases[] = {
         {"full device", false, false, false, false, nullptr, full},
         // A write that failed at a line end is remembered by the stream's

@@ -20,10 +20,10 @@ enum ByteClass : std::uint16_t {
     Digit = 1 << 8,
     HexDigit = 1 << 9,
     OctalDigit = 1 << 10,
-    Delimiter = 1 << 11,    // what a raw string's delimiter may hold: printable ASCII but space ( ) \ $ @ `
-    StringStop = 1 << 12,   // ends a run of a string literal's plain bytes: " \ and line ends
-    CharStop = 1 << 13,     // the same for a character literal: ' \ and line ends
-    LineCommentStop = 1 << 14,  // ends a run of a line comment's bytes: \ and line ends
+    Delimiter = 1 << 11,       // what a raw string's delimiter may hold: printable ASCII but space ( ) \ $ @ `
+    StringStop = 1 << 12,      // ends a run of a string literal's plain bytes: " \ and line ends
+    CharStop = 1 << 13,        // the same for a character literal: ' \ and line ends
+    LineCommentStop = 1 << 14, // ends a run of a line comment's bytes: \ and line ends
 };
 
 constexpr std::uint16_t ClassesOfByte(int c) {

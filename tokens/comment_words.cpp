@@ -24,7 +24,7 @@ template <class Out> void ReadPart(CommentWords &words, const TokenPart &part, O
     const unsigned char *p = part.bytes;
     const unsigned char *const end = p + part.length;
     if (part.segment == Segment::Opening && p != end)
-        cw.block = end[-1] == '*';  // the marker's last byte, of // or /*
+        cw.block = end[-1] == '*'; // the marker's last byte, of // or /*
     if (part.segment == Segment::Body) {
         if (cw.bodyStart && p != end) {
             cw.bodyStart = false;

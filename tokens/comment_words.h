@@ -30,9 +30,9 @@ namespace tokens {
 
 // Where the reading of a comment stands between two parts.
 struct CommentWords {
-    bool block = false;      // the comment is a block comment
-    bool bodyStart = false;  // no byte of its body read yet: the first may be a documentation marker
-    bool inWord = false;     // a word's bytes read, and not its end
+    bool block = false;     // the comment is a block comment
+    bool bodyStart = false; // no byte of its body read yet: the first may be a documentation marker
+    bool inWord = false;    // a word's bytes read, and not its end
 };
 
 // Takes a word whole: its bytes, splices taken out, and the offset of its
@@ -41,8 +41,8 @@ using WordSink = void (*)(void *context, const unsigned char *word, std::size_t 
 
 struct WordReading {
     CommentWords words;
-    std::string word;          // the bytes of the word in progress, which parts may cut: the longest word's room
-    std::uint64_t offset = 0;  // of its first byte
+    std::string word;         // the bytes of the word in progress, which parts may cut: the longest word's room
+    std::uint64_t offset = 0; // of its first byte
 };
 
 // Reads n parts, handing each word to `sink` once its end is read.

@@ -13,7 +13,7 @@ struct BatchSink {
     static constexpr bool kTakesComments = true;
     PartSink sink;
     void *context;
-    TokenPart *parts;  // room for kPartsPerBatch
+    TokenPart *parts; // room for kPartsPerBatch
     std::size_t count = 0;
 
     __attribute__((noinline)) void Flush() {

@@ -39,17 +39,17 @@ namespace tokens {
 
 // What the lexer is in the middle of, between two pieces.
 enum class LexMode : std::uint8_t {
-    Between,       // between tokens
-    Identifier,    // an identifier too long to carry, its first part out
-    Number,        // the same for a pp-number
-    Suffix,        // the same for a literal's suffix
-    StringBody,    // between a string literal's quotes
-    CharBody,      // between a character literal's quotes
-    SuffixCheck,   // after a literal's closing quote: a suffix may follow
-    RawDelimiter,  // after a raw string's R"
-    RawBody,       // after its delimiter's (
-    RawSalvage,    // after an R" that no delimiter follows: to the next "
-    HeaderName,    // after a header name's <
+    Between,      // between tokens
+    Identifier,   // an identifier too long to carry, its first part out
+    Number,       // the same for a pp-number
+    Suffix,       // the same for a literal's suffix
+    StringBody,   // between a string literal's quotes
+    CharBody,     // between a character literal's quotes
+    SuffixCheck,  // after a literal's closing quote: a suffix may follow
+    RawDelimiter, // after a raw string's R"
+    RawBody,      // after its delimiter's (
+    RawSalvage,   // after an R" that no delimiter follows: to the next "
+    HeaderName,   // after a header name's <
     LineComment,
     BlockComment,
 };
@@ -57,8 +57,8 @@ enum class LexMode : std::uint8_t {
 // What a directive's first tokens make of the next one.
 enum class DirectiveStep : std::uint8_t {
     None,
-    AfterHash,       // the # that starts a directive: its name may follow
-    HeaderNameNext,  // #include and its kin: a < begins a header name
+    AfterHash,      // the # that starts a directive: its name may follow
+    HeaderNameNext, // #include and its kin: a < begins a header name
 };
 
 // Where a literal's body stands in an escape.
@@ -75,18 +75,18 @@ constexpr std::size_t kLongestDelimiter = 16;
 
 struct Lexer {
     Dialect dialect = Dialect::Cxx;
-    bool keepComments = false;  // comments go out as parts (token_part.h)
+    bool keepComments = false; // comments go out as parts (token_part.h)
     LexMode mode = LexMode::Between;
-    Place place = kLineStart;  // what precedes the next token
+    Place place = kLineStart; // what precedes the next token
     DirectiveStep directive = DirectiveStep::None;
-    bool lookedForMark = false;       // the byte-order mark
+    bool lookedForMark = false; // the byte-order mark
     // The token that the mode is in the middle of.
     TokenKind kind = TokenKind::Other;
     BodyEscape escape = BodyEscape::None;
-    bool bodyEmpty = false;           // a character literal's, so far: '' takes no suffix
-    unsigned char numberLast = 0;     // the last byte of a pp-number, where it may take a sign
+    bool bodyEmpty = false;       // a character literal's, so far: '' takes no suffix
+    unsigned char numberLast = 0; // the last byte of a pp-number, where it may take a sign
     bool numberHexadecimal = false;
-    bool rawClosing = false;          // a ) read in a raw string's body, and rawMatched delimiter bytes after it
+    bool rawClosing = false; // a ) read in a raw string's body, and rawMatched delimiter bytes after it
     std::uint8_t rawMatched = 0;
     std::uint8_t delimiterLength = 0;
     unsigned char delimiter[kLongestDelimiter] = {};
@@ -104,7 +104,7 @@ struct Lexer {
     std::uint8_t heldLength = 0;
     unsigned char held[kMostLiteralBlanks] = {};
     std::uint64_t holdOffset = 0;
-    std::uint64_t offset = 0;  // of the next piece's first byte in the text
+    std::uint64_t offset = 0; // of the next piece's first byte in the text
 };
 
 Lexer StartLexing(Dialect dialect, bool keepComments = false);

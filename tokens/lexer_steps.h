@@ -18,7 +18,6 @@
 namespace tokens {
 namespace steps {
 
-
 // The paths that every token takes are inlined into the loop that lexes
 // a piece; what backslashes need is kept out of it.
 #define TOKENS_HOT inline __attribute__((always_inline))
@@ -32,8 +31,8 @@ constexpr int kMore = -2;
 struct Window {
     const unsigned char *begin;
     const unsigned char *end;
-    const unsigned char *stop;  // return at the first place to go on from, here or past
-    bool final;                 // the text ends at `end`
+    const unsigned char *stop; // return at the first place to go on from, here or past
+    bool final;                // the text ends at `end`
     // Offsets in the text: the bytes from `mapped` on are the piece's, the
     // first at `mappedOffset`; before them, the carried bytes, each with its
     // own, then a held backslash and its blanks.
@@ -69,9 +68,9 @@ TOKENS_HOT std::uint64_t OffsetAt(const Window &w, const unsigned char *at) {
 
 // One char of the text, splices taken out.
 struct Char {
-    int c;                      // a byte, kEndOfText, or kMore
-    const unsigned char *at;    // its byte, past any splices; with kMore, where more is needed
-    const unsigned char *next;  // past it
+    int c;                     // a byte, kEndOfText, or kMore
+    const unsigned char *at;   // its byte, past any splices; with kMore, where more is needed
+    const unsigned char *next; // past it
 };
 
 TOKENS_COLD inline Char PeekPastBackslash(const Window &w, const unsigned char *at, SpliceContext context) {
@@ -116,8 +115,8 @@ template <class R> TOKENS_HOT bool KeepsComments(const R &r) { return R::kTakesC
 
 // What lexing one token, or a run of what separates tokens, gives.
 struct Step {
-    const unsigned char *at;  // where lexing goes on
-    bool ranOut;              // it needs bytes past the window, and is to go on from `at` with them
+    const unsigned char *at; // where lexing goes on
+    bool ranOut;             // it needs bytes past the window, and is to go on from `at` with them
 };
 
 // ---- Parts --------------------------------------------------------------
@@ -147,7 +146,8 @@ template <class R> TOKENS_HOT TokenPart BeginToken(R &r, TokenKind kind, Segment
 }
 
 // PutSpan, where splices may lie among the bytes.
-template <class R> TOKENS_COLD void PutSplicedSpan(R &r, TokenPart part, const unsigned char *from, const unsigned char *to) {
+template <class R>
+TOKENS_COLD void PutSplicedSpan(R &r, TokenPart part, const unsigned char *from, const unsigned char *to) {
     const PartFlags ends = part.flags & kEnds;
     part.flags &= static_cast<PartFlags>(~kEnds);
     for (const unsigned char *search = from;;) {
@@ -187,9 +187,8 @@ TOKENS_HOT void PutSpan(R &r, TokenPart part, const unsigned char *from, const u
 }
 
 // A part of the token in progress, whose bytes hold no splice.
-template <class R>
-TOKENS_HOT void PutBytes(R &r, Segment segment, const unsigned char *from, const unsigned char *to,
-                         PartFlags flags = 0) {
+template <class R> TOKENS_HOT void PutBytes(R &r, Segment segment, const unsigned char *from, const unsigned char *to,
+                                            PartFlags flags = 0) {
     PutSpan(r, NewPart(r.lx.kind, segment, flags), from, to, false);
 }
 
@@ -204,7 +203,7 @@ inline std::size_t CharsBetween(const Window &w, const unsigned char *from, cons
 // The chars from `from` to `to`, splices taken out, where they are no
 // more than `room`; else an empty view.
 inline std::string_view Spelled(const Window &w, const unsigned char *from, const unsigned char *to, bool spliced,
-                         char (&room)[16]) {
+                                char (&room)[16]) {
     if (!spliced)
         return {reinterpret_cast<const char *>(from), static_cast<std::size_t>(to - from)};
     std::size_t n = 0;
@@ -221,9 +220,9 @@ inline std::string_view Spelled(const Window &w, const unsigned char *from, cons
 // ---- Universal character names --------------------------------------------
 
 struct Ucn {
-    const unsigned char *end;  // past it, or nullptr where there is none
+    const unsigned char *end; // past it, or nullptr where there is none
     bool ranOut;
-    bool spliced;              // a splice lies inside it
+    bool spliced; // a splice lies inside it
 };
 
 // A \u and four hexadecimal digits, or a \U and eight, from the backslash
@@ -252,9 +251,9 @@ inline Ucn UcnAt(const Window &w, const unsigned char *at) {
 // ---- Identifiers and suffixes -------------------------------------------
 
 struct WordScan {
-    const unsigned char *end;  // past the word's last char
-    Char next;                 // the char after it; kMore where the window ran out first
-    bool spliced;              // a splice lies inside the word
+    const unsigned char *end; // past the word's last char
+    Char next;                // the char after it; kMore where the window ran out first
+    bool spliced;             // a splice lies inside the word
 };
 
 // ScanWordRest, where a backslash or the window's end stops the bytes.
@@ -303,12 +302,10 @@ struct LiteralPrefix {
 };
 
 constexpr LiteralPrefix kLiteralPrefixes[] = {
-    {"L", Prefix::L, false, '"', false},    {"u", Prefix::u, false, '"', false},
-    {"U", Prefix::U, false, '"', false},    {"u8", Prefix::u8, false, '"', false},
-    {"R", Prefix::None, true, '"', true},   {"LR", Prefix::L, true, '"', true},
-    {"uR", Prefix::u, true, '"', true},     {"UR", Prefix::U, true, '"', true},
-    {"u8R", Prefix::u8, true, '"', true},   {"L", Prefix::L, false, '\'', false},
-    {"u", Prefix::u, false, '\'', false},   {"U", Prefix::U, false, '\'', false},
+    {"L", Prefix::L, false, '"', false},   {"u", Prefix::u, false, '"', false},  {"U", Prefix::U, false, '"', false},
+    {"u8", Prefix::u8, false, '"', false}, {"R", Prefix::None, true, '"', true}, {"LR", Prefix::L, true, '"', true},
+    {"uR", Prefix::u, true, '"', true},    {"UR", Prefix::U, true, '"', true},   {"u8R", Prefix::u8, true, '"', true},
+    {"L", Prefix::L, false, '\'', false},  {"u", Prefix::u, false, '\'', false}, {"U", Prefix::U, false, '\'', false},
     {"u8", Prefix::u8, false, '\'', true},
 };
 
@@ -327,13 +324,14 @@ inline DirectiveName DirectiveNamed(std::string_view word) {
     return DirectiveName::Other;
 }
 
-template <class R> Step StartLiteral(R &r, const unsigned char *start, const unsigned char *afterQuote, Prefix prefix, bool raw,
-                  int quote, bool spliced);
+template <class R> Step StartLiteral(R &r, const unsigned char *start, const unsigned char *afterQuote, Prefix prefix,
+                                     bool raw, int quote, bool spliced);
 
 // A word whose first char spans [start, q) (a splice inside it where
 // `firstSpliced`): an identifier, or a literal's prefix where a quote
 // follows it.
-template <class R> TOKENS_HOT Step TakeWord(R &r, const unsigned char *start, const unsigned char *q, bool firstSpliced) {
+template <class R>
+TOKENS_HOT Step TakeWord(R &r, const unsigned char *start, const unsigned char *q, bool firstSpliced) {
     Lexer &lx = r.lx;
     const WordScan word = ScanWordRest(r.w, q, WordPart);
     const bool spliced = word.spliced || firstSpliced;
@@ -354,7 +352,8 @@ template <class R> TOKENS_HOT Step TakeWord(R &r, const unsigned char *start, co
     }
     char room[16];
     if (word.next.c == '"' || word.next.c == '\'') {
-        if (const LiteralPrefix *prefix = PrefixOf(Spelled(r.w, start, word.end, spliced, room), word.next.c, lx.dialect))
+        if (const LiteralPrefix *prefix =
+                PrefixOf(Spelled(r.w, start, word.end, spliced, room), word.next.c, lx.dialect))
             return StartLiteral(r, start, word.next.next, prefix->prefix, prefix->raw, word.next.c,
                                 spliced || word.next.at != word.end);
     }
@@ -373,8 +372,7 @@ template <class R> TOKENS_HOT Step TakeWord(R &r, const unsigned char *start, co
 template <class R> Step ContinueWord(R &r, const unsigned char *p, std::uint16_t part, Segment segment) {
     const WordScan word = ScanWordRest(r.w, p, part);
     if (word.next.c == kMore) {
-        if (word.end != p)
-        {
+        if (word.end != p) {
             PutSpan(r, NewPart(r.lx.kind, segment, 0), p, word.end, word.spliced);
         }
         return {word.end, true};
@@ -407,7 +405,7 @@ struct NumberScan {
     const unsigned char *end;
     bool ranOut;
     bool spliced;
-    unsigned char last;  // its last byte, where a sign may follow it
+    unsigned char last; // its last byte, where a sign may follow it
 };
 
 // The rest of a pp-number from `q`: its bytes, a sign after e, E, p or P,
@@ -491,8 +489,7 @@ template <class R> TOKENS_HOT Step TakeNumber(R &r, const unsigned char *start, 
 template <class R> Step ContinueNumber(R &r, const unsigned char *p) {
     const NumberScan number = ScanNumberRest(r.w, p, r.lx.numberLast, r.lx.numberHexadecimal, r.lx.dialect);
     if (number.ranOut) {
-        if (number.end != p)
-        {
+        if (number.end != p) {
             PutSpan(r, NewPart(TokenKind::Number, Segment::Spelling, 0), p, number.end, number.spliced);
         }
         r.lx.numberLast = number.last;
@@ -506,12 +503,12 @@ template <class R> Step ContinueNumber(R &r, const unsigned char *p) {
 // ---- Literals -----------------------------------------------------------
 
 // A literal's opening, from `start` to past its quote: its prefix, if any.
-template <class R> Step StartLiteral(R &r, const unsigned char *start, const unsigned char *afterQuote, Prefix prefix, bool raw,
-                  int quote, bool spliced) {
+template <class R> Step StartLiteral(R &r, const unsigned char *start, const unsigned char *afterQuote, Prefix prefix,
+                                     bool raw, int quote, bool spliced) {
     Lexer &lx = r.lx;
     lx.kind = raw ? TokenKind::RawString : quote == '"' ? TokenKind::StringLiteral : TokenKind::CharLiteral;
-    TokenPart part = BeginToken(r, lx.kind, lx.kind == TokenKind::StringLiteral ? Segment::Opening : Segment::Spelling,
-                                start);
+    TokenPart part =
+        BeginToken(r, lx.kind, lx.kind == TokenKind::StringLiteral ? Segment::Opening : Segment::Spelling, start);
     part.prefix = prefix;
     PutSpan(r, part, start, afterQuote, spliced);
     lx.escape = BodyEscape::None;
@@ -610,23 +607,22 @@ template <class R> Step ContinueBody(R &r, const unsigned char *p) {
             return EndLiteral(r, ch.next);
         }
         lx.bodyEmpty = false;
-        lx.escape = ch.c == '\\' && lx.escape != BodyEscape::Backslash ? BodyEscape::Backslash
-                                                                       : EscapeAfter(lx.escape, ch.c);
+        lx.escape =
+            ch.c == '\\' && lx.escape != BodyEscape::Backslash ? BodyEscape::Backslash : EscapeAfter(lx.escape, ch.c);
         p = ch.next;
     }
 }
 
 // The standard library's suffixes, which a string literal takes as its
 // own; any other word after it is a token of its own.
-constexpr std::string_view kStandardSuffixes[] = {"h", "min", "s", "ms", "us", "ns",
-                                                  "il", "i", "if", "d", "y", "sv"};
+constexpr std::string_view kStandardSuffixes[] = {"h", "min", "s", "ms", "us", "ns", "il", "i", "if", "d", "y", "sv"};
 constexpr std::size_t kLongestStandardSuffix = 3;
 
 struct SuffixStart {
     bool ranOut;
     bool suffix;
-    const unsigned char *firstEnd;  // past the suffix's first char
-    bool spliced;                   // a splice lies inside that char
+    const unsigned char *firstEnd; // past the suffix's first char
+    bool spliced;                  // a splice lies inside that char
 };
 
 // Whether a suffix starts with the char `first`, as clang reads one: a _
@@ -786,8 +782,8 @@ template <class R> Step ContinueHeaderName(R &r, const unsigned char *p) {
 // was taken out of them, or the piece's own bytes begin), so that each
 // part's bytes are the text's from its offset on.
 struct CommentCut {
-    const unsigned char *end;   // of the part's bytes
-    const unsigned char *next;  // where the next part's bytes begin
+    const unsigned char *end;  // of the part's bytes
+    const unsigned char *next; // where the next part's bytes begin
 };
 
 inline CommentCut CutCommentAt(const Window &w, const unsigned char *from, const unsigned char *to) {
@@ -813,9 +809,8 @@ inline CommentCut CutCommentAt(const Window &w, const unsigned char *from, const
 // Puts a comment's bytes from `from` to `to` as parts of `segment`, each
 // with its own offset; kBegins goes on the first, kEnds on the last, which
 // is then put even if empty.
-template <class R>
-TOKENS_COLD void PutCommentBytes(R &r, Segment segment, const unsigned char *from, const unsigned char *to,
-                                 PartFlags flags) {
+template <class R> TOKENS_COLD void PutCommentBytes(R &r, Segment segment, const unsigned char *from,
+                                                    const unsigned char *to, PartFlags flags) {
     TokenPart part = NewPart(TokenKind::Comment, segment, flags & kBegins);
     for (;;) {
         const CommentCut cut = from < to ? CutCommentAt(r.w, from, to) : CommentCut{to, to};
@@ -889,7 +884,8 @@ template <class R> TOKENS_COLD Step PutBlockCommentRest(R &r, const unsigned cha
 template <class R> Step ContinueBlockComment(R &r, const unsigned char *p) {
     const unsigned char *const from = p;
     for (;;) {
-        const auto *star = static_cast<const unsigned char *>(std::memchr(p, '*', static_cast<std::size_t>(r.w.end - p)));
+        const auto *star =
+            static_cast<const unsigned char *>(std::memchr(p, '*', static_cast<std::size_t>(r.w.end - p)));
         if (star == nullptr) {
             if (KeepsComments(r))
                 return PutBlockCommentRest(r, from);
@@ -928,7 +924,8 @@ constexpr bool EveryFirstByteIsAPunctuator() {
             return false;
     return true;
 }
-static_assert(EveryFirstByteIsAPunctuator(), "a punctuator's first byte is one: the longest match has one to fall back on");
+static_assert(EveryFirstByteIsAPunctuator(),
+              "a punctuator's first byte is one: the longest match has one to fall back on");
 
 // The longest punctuator from `start`, whose byte begins one.
 template <class R> TOKENS_HOT Step TakePunctuator(R &r, const unsigned char *start) {
@@ -987,7 +984,19 @@ template <class R> TOKENS_HOT Step TakePunctuator(R &r, const unsigned char *sta
 constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 // What a token's first byte may begin.
-enum class Start : std::uint8_t { Space, Word, Digit, Dot, DoubleQuote, SingleQuote, Slash, Backslash, Less, Punctuator, Stray };
+enum class Start : std::uint8_t {
+    Space,
+    Word,
+    Digit,
+    Dot,
+    DoubleQuote,
+    SingleQuote,
+    Slash,
+    Backslash,
+    Less,
+    Punctuator,
+    Stray
+};
 
 struct StartTable {
     Start of[256] = {};
@@ -1099,7 +1108,7 @@ template <class R> TOKENS_HOT Step LexBetween(R &r, const unsigned char *p) {
     case Start::Backslash: {
         const Char ch = Peek(r.w, p);
         if (ch.at != p)
-            return {ch.at, false};  // splices, which separate nothing
+            return {ch.at, false}; // splices, which separate nothing
         if (ch.c == kMore)
             return {p, true};
         const Ucn ucn = UcnAt(r.w, p);
@@ -1147,9 +1156,9 @@ template <class R> Step ContinueToken(R &r, const unsigned char *p) {
 // ---- Windows, and what pieces leave over ----------------------------------
 
 enum class Outcome : std::uint8_t {
-    Done,     // the window is taken
-    Stopped,  // at a place to go on from, at its stop or past
-    RanOut,   // it needs bytes past the window, from a place to go on from
+    Done,    // the window is taken
+    Stopped, // at a place to go on from, at its stop or past
+    RanOut,  // it needs bytes past the window, from a place to go on from
 };
 
 struct Lexed {
@@ -1227,7 +1236,7 @@ enum class Held : std::uint8_t { Undecided, Splice, Backslash };
 
 struct HoldStep {
     Held verdict;
-    const unsigned char *at;  // the first byte that is not the splice's
+    const unsigned char *at; // the first byte that is not the splice's
 };
 
 // Feeds the held backslash the bytes from `p` on; at the end of the text
@@ -1256,8 +1265,9 @@ constexpr std::size_t kStitchedBytes = 64;
 // Lexes what was carried and held, stitched to the start of the piece at
 // `p` (which the text ends with, where `end` is null); returns where in
 // the piece to go on, or null where the piece is taken.
-template <class R> const unsigned char *LexStitched(R &r, const unsigned char *p, const unsigned char *end, bool heldBackslash,
-                                 std::uint64_t pieceOffset, const unsigned char *pieceStart) {
+template <class R> const unsigned char *LexStitched(R &r, const unsigned char *p, const unsigned char *end,
+                                                    bool heldBackslash, std::uint64_t pieceOffset,
+                                                    const unsigned char *pieceStart) {
     Lexer &lx = r.lx;
     for (;;) {
         unsigned char stitch[kMostCarried + 1 + kMostLiteralBlanks + kStitchedBytes];
@@ -1275,14 +1285,21 @@ template <class R> const unsigned char *LexStitched(R &r, const unsigned char *p
             n += lx.heldLength;
         }
         const std::size_t prefix = n;
-        const std::size_t more = end == nullptr ? 0 : std::min<std::size_t>(kStitchedBytes, static_cast<std::size_t>(end - p));
+        const std::size_t more =
+            end == nullptr ? 0 : std::min<std::size_t>(kStitchedBytes, static_cast<std::size_t>(end - p));
         if (more != 0)
             std::memcpy(stitch + n, p, more);
         n += more;
         const bool final = end == nullptr;
-        r.w = Window{stitch, stitch + n, final ? stitch + n : stitch + prefix, final,
-                     stitch + prefix, pieceOffset + static_cast<std::uint64_t>(p - pieceStart),
-                     stitch + lx.carriedLength, offsets, lx.holdOffset};
+        r.w = Window{stitch,
+                     stitch + n,
+                     final ? stitch + n : stitch + prefix,
+                     final,
+                     stitch + prefix,
+                     pieceOffset + static_cast<std::uint64_t>(p - pieceStart),
+                     stitch + lx.carriedLength,
+                     offsets,
+                     lx.holdOffset};
         lx.carriedLength = 0;
         heldBackslash = false;
         const Lexed lexed = LexWindow(r, stitch);
@@ -1343,7 +1360,6 @@ template <class R> void LexBytes(R &r, const unsigned char *in, const unsigned c
         (void)hold;
     }
 }
-
 
 // Lexes the n bytes at `in`, handing their parts to `sink`.
 template <class Sink> void LexPieceInto(Lexer &lexer, const unsigned char *in, std::size_t n, Sink &sink) {

@@ -18,16 +18,15 @@ struct PunctuatorSpelling {
 };
 
 constexpr PunctuatorSpelling kPunctuators[] = {
-    {"{", false},   {"}", false},   {"[", false},   {"]", false},   {"#", false},    {"##", false},
-    {"(", false},   {")", false},   {"<:", false},  {":>", false},  {"<%", false},   {"%>", false},
-    {"%:", false},  {"%:%:", false}, {";", false},  {":", false},   {"...", false},  {"?", false},
-    {"::", true},   {".", false},   {".*", true},   {"->", false},  {"->*", true},   {"~", false},
-    {"!", false},   {"+", false},   {"-", false},   {"*", false},   {"/", false},    {"%", false},
-    {"^", false},   {"&", false},   {"|", false},   {"=", false},   {"+=", false},   {"-=", false},
-    {"*=", false},  {"/=", false},  {"%=", false},  {"^=", false},  {"&=", false},   {"|=", false},
-    {"==", false},  {"!=", false},  {"<", false},   {">", false},   {"<=", false},   {">=", false},
-    {"<=>", true},  {"&&", false},  {"||", false},  {"<<", false},  {">>", false},   {"<<=", false},
-    {">>=", false}, {"++", false},  {"--", false},  {",", false},
+    {"{", false},  {"}", false},  {"[", false},   {"]", false},  {"#", false},   {"##", false},  {"(", false},
+    {")", false},  {"<:", false}, {":>", false},  {"<%", false}, {"%>", false},  {"%:", false},  {"%:%:", false},
+    {";", false},  {":", false},  {"...", false}, {"?", false},  {"::", true},   {".", false},   {".*", true},
+    {"->", false}, {"->*", true}, {"~", false},   {"!", false},  {"+", false},   {"-", false},   {"*", false},
+    {"/", false},  {"%", false},  {"^", false},   {"&", false},  {"|", false},   {"=", false},   {"+=", false},
+    {"-=", false}, {"*=", false}, {"/=", false},  {"%=", false}, {"^=", false},  {"&=", false},  {"|=", false},
+    {"==", false}, {"!=", false}, {"<", false},   {">", false},  {"<=", false},  {">=", false},  {"<=>", true},
+    {"&&", false}, {"||", false}, {"<<", false},  {">>", false}, {"<<=", false}, {">>=", false}, {"++", false},
+    {"--", false}, {",", false},
 };
 
 // The index of a spelling in kPunctuators, or -1.

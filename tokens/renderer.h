@@ -27,9 +27,9 @@
 namespace tokens {
 
 struct Renderer {
-    bool separatorDue = false;  // a token was written since the last line end
+    bool separatorDue = false; // a token was written since the last line end
     bool inDirective = false;
-    bool defining = false;      // the directive is #define
+    bool defining = false; // the directive is #define
     std::uint8_t directiveTokens = 0;
     bool lastWasIdentifier = false;
     // The run of string literals that a later one may join: its closing
@@ -40,12 +40,12 @@ struct Renderer {
     // The token in progress.
     TokenKind kind = TokenKind::Other;
     Prefix prefix = Prefix::None;
-    bool joining = false;    // a string literal that joins the run
-    bool checkJoin = false;  // its first byte is still to be checked against the run's open escape
-    bool closed = false;     // a string literal's closing quote was read, and is not written yet
+    bool joining = false;   // a string literal that joins the run
+    bool checkJoin = false; // its first byte is still to be checked against the run's open escape
+    bool closed = false;    // a string literal's closing quote was read, and is not written yet
     OpenEscape closingEscape = OpenEscape::None;
     bool suffixed = false;
-    bool twoTokens = false;  // >>, written whole at its first part
+    bool twoTokens = false; // >>, written whole at its first part
     std::uint64_t joinedBytes = 0;
 };
 

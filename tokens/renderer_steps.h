@@ -14,7 +14,6 @@
 namespace tokens {
 namespace rendering {
 
-
 constexpr int kOpenParenthesis = PunctuatorIndex("(");
 constexpr int kShiftRight = PunctuatorIndex(">>");
 
@@ -81,7 +80,8 @@ struct NoMarks {
     void Unit(const unsigned char *, bool) {}
 };
 
-template <class Marks> inline unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned char *out, Marks &marks) {
+template <class Marks>
+inline unsigned char *BeginToken(Renderer &rd, const TokenPart &part, unsigned char *out, Marks &marks) {
     if ((part.place & kLineStart) != 0 && rd.inDirective)
         out = EndDirective(rd, out);
     rd.kind = part.kind;
@@ -195,12 +195,10 @@ inline unsigned char *EndToken(Renderer &rd, unsigned char *out) {
     return out;
 }
 
-
 // Writes the text of one part at `out`, telling `marks` where units start;
 // returns its end.
-template <class Marks>
-inline __attribute__((always_inline)) unsigned char *RenderPart(Renderer &rd, const TokenPart &part, unsigned char *out,
-                                                                Marks &marks) {
+template <class Marks> inline __attribute__((always_inline)) unsigned char *
+RenderPart(Renderer &rd, const TokenPart &part, unsigned char *out, Marks &marks) {
     // A comment is no token: the next token's place says what it separated.
     // Most parts are made where this is inlined, of a kind known there.
     if (part.kind == TokenKind::Comment)

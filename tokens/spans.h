@@ -35,8 +35,7 @@ inline const unsigned char *SpanClassesPlainly(const unsigned char *p, const uns
 }
 
 // Bytes outside `classes`, from p.
-inline const unsigned char *SpanOtherPlainly(const unsigned char *p, const unsigned char *end,
-                                             std::uint16_t classes) {
+inline const unsigned char *SpanOtherPlainly(const unsigned char *p, const unsigned char *end, std::uint16_t classes) {
     while (p < end && (kByteClasses.of[*p] & classes) == 0)
         p++;
     return p;
@@ -89,15 +88,12 @@ inline unsigned FirstSet(unsigned bits) { return static_cast<unsigned>(__builtin
 inline Block SureWordBytes(Block x) {
     return Either(Either(Within(Lowered(x), 'a', 'z'), Within(x, '0', '9')), Either(Equal(x, '_'), AboveAscii(x)));
 }
-inline Block SureSpace(Block x) {
-    return Either(Either(Equal(x, ' '), Within(x, '\t', '\r')), Equal(x, '\0'));
-}
+inline Block SureSpace(Block x) { return Either(Either(Equal(x, ' '), Within(x, '\t', '\r')), Equal(x, '\0')); }
 
 // From p, the bytes that `sure` takes, then, at the first that it does not,
 // the bytes of `classes`, and so on.
-template <typename Sure>
-inline const unsigned char *SpanClasses(const unsigned char *p, const unsigned char *end, std::uint16_t classes,
-                                        Sure sure) {
+template <typename Sure> inline const unsigned char *SpanClasses(const unsigned char *p, const unsigned char *end,
+                                                                 std::uint16_t classes, Sure sure) {
     // Most runs are short: their first bytes are looked at one by one.
     for (int i = 0; i < 4; i++, p++)
         if (p == end || (kByteClasses.of[*p] & classes) == 0)
@@ -118,9 +114,8 @@ inline const unsigned char *SpanClasses(const unsigned char *p, const unsigned c
 
 // From p, to the first byte that `stops` finds, which the classes then
 // say is in `classes` or not.
-template <typename Stops>
-inline const unsigned char *SpanOther(const unsigned char *p, const unsigned char *end, std::uint16_t classes,
-                                      Stops stops) {
+template <typename Stops> inline const unsigned char *SpanOther(const unsigned char *p, const unsigned char *end,
+                                                                std::uint16_t classes, Stops stops) {
     while (end - p >= 16) {
         const unsigned found = Bits(stops(LoadBlock(p)));
         if (found == 0) {

@@ -30,14 +30,14 @@ constexpr int kEndOfText = -1;
 // What the bytes after a backslash have shown so far.
 struct SpliceScan {
     std::uint64_t blanks = 0;
-    unsigned char lineEnd = 0;  // the first byte of the line end, once read
+    unsigned char lineEnd = 0; // the first byte of the line end, once read
 };
 
 enum class SpliceStep : std::uint8_t {
-    More,        // the byte may belong to a splice: the next one decides
-    NoSplice,    // the backslash is a backslash, and this byte no splice's
-    EndsBefore,  // a splice, which ended before this byte
-    EndsWith,    // a splice, which this byte ends: the other half of CRLF or LFCR
+    More,       // the byte may belong to a splice: the next one decides
+    NoSplice,   // the backslash is a backslash, and this byte no splice's
+    EndsBefore, // a splice, which ended before this byte
+    EndsWith,   // a splice, which this byte ends: the other half of CRLF or LFCR
 };
 
 // Steps the byte c (or kEndOfText) after the backslash and the bytes that
@@ -60,11 +60,11 @@ constexpr SpliceStep StepSplice(SpliceScan &scan, int c, SpliceContext context) 
 
 struct SpliceAt {
     enum Verdict : std::uint8_t {
-        Undecided,  // the bytes end before they say, and the text goes on
-        None,       // the backslash is a backslash
+        Undecided, // the bytes end before they say, and the text goes on
+        None,      // the backslash is a backslash
         Splice,
     } verdict;
-    std::size_t length;  // of a splice, its backslash included
+    std::size_t length; // of a splice, its backslash included
 };
 
 // What the backslash at `at` begins, given the bytes up to `end` and

@@ -22,7 +22,7 @@
 namespace tokens {
 
 struct TokenAndWordTexts {
-    Lexer lexer;  // keeping comments
+    Lexer lexer; // keeping comments
     Renderer renderer;
     CommentWords words;
 };
@@ -31,8 +31,8 @@ TokenAndWordTexts StartTokenAndWordTexts(Dialect dialect);
 
 // Where each of the two texts is written, or ends.
 struct TextsOut {
-    unsigned char *tokens;  // with room for TokenTextCapacity(n)
-    unsigned char *words;   // with room for WordTextCapacity(n)
+    unsigned char *tokens; // with room for TokenTextCapacity(n)
+    unsigned char *words;  // with room for WordTextCapacity(n)
 };
 
 // The most words text that a piece of n bytes gives and, after it, the

@@ -23,23 +23,23 @@ namespace tokens {
 
 enum class TokenKind : std::uint8_t {
     Identifier,
-    Number,         // a pp-number
-    CharLiteral,    // with its prefix and suffix; unterminated, to its line end
-    StringLiteral,  // the same, but raw strings
-    RawString,      // with its prefix and suffix; or, where its delimiter is none, to the next "
-    HeaderName,     // <...> after #include, #include_next or #import, to > or its line end
+    Number,        // a pp-number
+    CharLiteral,   // with its prefix and suffix; unterminated, to its line end
+    StringLiteral, // the same, but raw strings
+    RawString,     // with its prefix and suffix; or, where its delimiter is none, to the next "
+    HeaderName,    // <...> after #include, #include_next or #import, to > or its line end
     Punctuator,
-    Other,          // a byte that begins no token: a stray backslash, @, `, a control byte
-    Comment,        // a comment, where the lexer keeps them: no token, but a blank between two
+    Other,   // a byte that begins no token: a stray backslash, @, `, a control byte
+    Comment, // a comment, where the lexer keeps them: no token, but a blank between two
 };
 
 enum class Segment : std::uint8_t {
-    Spelling,  // the bytes of any token but a string literal
-    Opening,   // a string literal's prefix and opening quote; a comment's // or /*
-    Body,      // its bytes between the quotes; a comment's between its markers, the last part of a
-               // line comment, and of a block comment that the text ends in, maybe empty
-    Closing,   // its closing quote; a block comment's */
-    Suffix,    // its suffix: the last part of every string literal, maybe empty
+    Spelling, // the bytes of any token but a string literal
+    Opening,  // a string literal's prefix and opening quote; a comment's // or /*
+    Body,     // its bytes between the quotes; a comment's between its markers, the last part of a
+              // line comment, and of a block comment that the text ends in, maybe empty
+    Closing,  // its closing quote; a block comment's */
+    Suffix,   // its suffix: the last part of every string literal, maybe empty
 };
 
 // A string or character literal's encoding prefix.
@@ -59,13 +59,13 @@ using PartFlags = std::uint16_t;
 using Place = std::uint16_t;
 
 // TokenPart::flags
-constexpr PartFlags kBegins = 1;  // the token's first part
-constexpr PartFlags kEnds = 2;    // its last
+constexpr PartFlags kBegins = 1; // the token's first part
+constexpr PartFlags kEnds = 2;   // its last
 
 // TokenPart::place: what precedes a token, on its first part.
-constexpr Place kLineStart = 1;       // a line end, or the start of the text; no token since
-constexpr Place kBlankBefore = 2;     // a blank, line end or comment since the last token
-constexpr Place kDirectiveStart = 4;  // the token is the # (or %:) that starts a directive
+constexpr Place kLineStart = 1;      // a line end, or the start of the text; no token since
+constexpr Place kBlankBefore = 2;    // a blank, line end or comment since the last token
+constexpr Place kDirectiveStart = 4; // the token is the # (or %:) that starts a directive
 
 struct TokenPart {
     const unsigned char *bytes;
@@ -74,10 +74,10 @@ struct TokenPart {
     Segment segment;
     PartFlags flags;
     Place place;
-    std::int8_t punctuator = -1;                    // its index in kPunctuators, on a punctuator's first part
-    DirectiveName directive = DirectiveName::None;  // on the first part of a directive's name
-    Prefix prefix = Prefix::None;                   // on a string literal's first part
-    OpenEscape escape = OpenEscape::None;           // on a string literal's closing quote
+    std::int8_t punctuator = -1;                   // its index in kPunctuators, on a punctuator's first part
+    DirectiveName directive = DirectiveName::None; // on the first part of a directive's name
+    Prefix prefix = Prefix::None;                  // on a string literal's first part
+    OpenEscape escape = OpenEscape::None;          // on a string literal's closing quote
     // Of the token's first byte in the text; on every comment part, of
     // the part's own first byte (on an empty one, of the byte that follows).
     std::uint64_t offset = 0;

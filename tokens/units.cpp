@@ -17,7 +17,7 @@ namespace {
 // the offsets asked for coming in order.
 struct LineCounter {
     std::string_view bytes;
-    std::size_t counted = 0;  // offset up to which line ends are counted
+    std::size_t counted = 0; // offset up to which line ends are counted
     std::uint32_t line = 1;
 };
 
@@ -38,20 +38,18 @@ struct Reading {
     UnitWindow window;
     LineCounter lines;
     Renderer renderer;
-    unsigned char *base = nullptr;  // of the token text being written
+    unsigned char *base = nullptr; // of the token text being written
     unsigned char *at = nullptr;
-    std::vector<bool> separated;    // by unit: a blank or line end before its text
+    std::vector<bool> separated; // by unit: a blank or line end before its text
     WordReading words;
-    bool commentStarts = false;     // the next word is its comment's first
-    DirectiveName directive = DirectiveName::None;  // of the directive being read
-    std::size_t lastToken = SIZE_MAX;  // the kept token unit that the last part belonged to
-    std::uint64_t lastTokenEnd = 0;    // the offset of its last byte read so far
-    bool lastKept = false;             // the last token began a kept unit
+    bool commentStarts = false;                    // the next word is its comment's first
+    DirectiveName directive = DirectiveName::None; // of the directive being read
+    std::size_t lastToken = SIZE_MAX;              // the kept token unit that the last part belonged to
+    std::uint64_t lastTokenEnd = 0;                // the offset of its last byte read so far
+    bool lastKept = false;                         // the last token began a kept unit
 };
 
-bool Kept(const Reading &r, std::uint64_t offset) {
-    return offset >= r.window.keepFrom && offset < r.window.keepTo;
-}
+bool Kept(const Reading &r, std::uint64_t offset) { return offset >= r.window.keepFrom && offset < r.window.keepTo; }
 
 bool InSource(const Reading &r, const TokenPart &part) {
     const unsigned char *begin = reinterpret_cast<const unsigned char *>(r.source.data());
@@ -191,9 +189,8 @@ void MeasureTokens(Reading &r, std::size_t textEnd) {
 // Whether what comes after the place where the reading stopped depends on
 // nothing before it.
 bool StoppedClean(const Lexer &lexer, const Reading &r) {
-    return lexer.mode == LexMode::Between && !lexer.holding && lexer.carriedLength == 0 &&
-           (lexer.place & kLineStart) && lexer.directive == DirectiveStep::None && !r.renderer.runOpen &&
-           !r.words.words.inWord;
+    return lexer.mode == LexMode::Between && !lexer.holding && lexer.carriedLength == 0 && (lexer.place & kLineStart) &&
+           lexer.directive == DirectiveStep::None && !r.renderer.runOpen && !r.words.words.inWord;
 }
 
 } // namespace

@@ -29,19 +29,19 @@ constexpr std::uint8_t kGlued = 8;           // written with no blank after the 
                                              // a function-like macro
 
 struct Unit {
-    std::uint32_t start = 0, length = 0;  // its text, in Units::tokenText or Units::wordText
-    std::uint32_t line = 0;               // the line of its first byte, from 1 (LF ends a line)
-    std::uint32_t lastLine = 0;           // and of its last byte
+    std::uint32_t start = 0, length = 0; // its text, in Units::tokenText or Units::wordText
+    std::uint32_t line = 0;              // the line of its first byte, from 1 (LF ends a line)
+    std::uint32_t lastLine = 0;          // and of its last byte
     UnitKind kind = UnitKind::Token;
     std::uint8_t flags = 0;
-    DirectiveName directive = DirectiveName::None;  // for a directive's tokens, its name's kind
+    DirectiveName directive = DirectiveName::None; // for a directive's tokens, its name's kind
 };
 
 struct Units {
-    std::string tokenText;  // the --tokens text, whose lines the tokens are
-    std::string wordText;   // the words, one after the other
+    std::string tokenText; // the --tokens text, whose lines the tokens are
+    std::string wordText;  // the words, one after the other
     std::vector<Unit> units;
-    std::uint32_t lastLine = 1;  // where the units read end: where a side that ends first ends
+    std::uint32_t lastLine = 1; // where the units read end: where a side that ends first ends
     // The reading stopped short of the text's end (UnitWindow::keepTo) at
     // a place where nothing before decides what comes after: between
     // tokens, at a line start, no comment, literal or run of literals

@@ -30,8 +30,8 @@ struct Settings {
 } settings;
 
 __attribute__((constructor)) void ReadSettings() {
-    settings = Settings{Setting("KIT_CLOCK_JUMPS") != 0, Setting("KIT_CLOCK_STEPS") != 0,
-                        Setting("KIT_FAIL_CLOCK") != 0};
+    settings =
+        Settings{Setting("KIT_CLOCK_JUMPS") != 0, Setting("KIT_CLOCK_STEPS") != 0, Setting("KIT_FAIL_CLOCK") != 0};
 }
 
 constexpr long long kNanosecondsPerSecond = 1000 * 1000 * 1000;

@@ -25,8 +25,7 @@ namespace {
 int pollCalls = 0;
 
 // Fails the poll calls that the settings name; else calls `poll`.
-template <typename Poll>
-int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
+template <typename Poll> int PollOrFail(pollfd *fds, nfds_t count, Poll poll) {
     const int calls = ++pollCalls;
     if (calls <= Setting("KIT_POLL_TIME_OUT_FIRST")) {
         for (nfds_t i = 0; i < count; i++)

@@ -62,9 +62,14 @@ struct Settings {
 
 __attribute__((constructor)) void ReadSettings() {
     const char *type = std::getenv("KIT_STATFS_TYPE");
-    settings = Settings{Setting("KIT_READ_FAIL_AFTER"), Setting("KIT_READ_EINTR_AT"), std::getenv("KIT_READ_FAIL_FILE"),
-                        Setting("KIT_READ_EINTR_EVERY"), Setting("KIT_READ_SHORT"), Setting("KIT_STAT_SIZE"),
-                        type ? std::strtol(type, nullptr, 0) : 0, std::getenv("KIT_LIBRARY_OPENS_AT"),
+    settings = Settings{Setting("KIT_READ_FAIL_AFTER"),
+                        Setting("KIT_READ_EINTR_AT"),
+                        std::getenv("KIT_READ_FAIL_FILE"),
+                        Setting("KIT_READ_EINTR_EVERY"),
+                        Setting("KIT_READ_SHORT"),
+                        Setting("KIT_STAT_SIZE"),
+                        type ? std::strtol(type, nullptr, 0) : 0,
+                        std::getenv("KIT_LIBRARY_OPENS_AT"),
                         Setting("KIT_LIBRARY_DESCRIPTORS")};
 }
 
@@ -89,8 +94,7 @@ std::atomic<int> failingFd{0};
 // Counts what the failing descriptor delivered; fails once the limit is
 // reached, or when the read is one to be interrupted. `read` reads at most
 // the length that it is given.
-template <typename Read>
-ssize_t ReadOrFail(int fd, size_t length, Read read) {
+template <typename Read> ssize_t ReadOrFail(int fd, size_t length, Read read) {
     const long failAfter = settings.readFailAfter;
     const int interruptedAt = settings.readInterruptedAt;
     if (fd == 0 && ++stdinReads == interruptedAt) {

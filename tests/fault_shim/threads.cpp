@@ -45,8 +45,8 @@
 using fault_shim::RealFunction;
 using fault_shim::Setting;
 
-extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
-                              void *(*start)(void *), void *argument) {
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
+                              void *argument) {
     if (Setting("KIT_FAIL_THREAD_START"))
         return EAGAIN;
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
@@ -104,7 +104,7 @@ void NoteSleptOn(pthread_cond_t *condition) {
 
 // Threads that have come to fail a call, for KIT_FAILURES_MEET.
 std::atomic<int> failing{0};
-thread_local int failingTurn = 0;  // this thread's place among them, from 1
+thread_local int failingTurn = 0; // this thread's place among them, from 1
 
 // A thread call that is to fail: with KIT_FAILURES_MEET, wakes the
 // sleepers, so that they come to call again, and waits for a second thread
@@ -117,7 +117,7 @@ int FailThreadCall() {
             failingTurn = ++failing;
         using Broadcast = int (*)(pthread_cond_t *);
         static std::atomic<Broadcast> cachedBroadcast{nullptr};
-    const Broadcast broadcast = RealFunction(cachedBroadcast, "pthread_cond_broadcast");
+        const Broadcast broadcast = RealFunction(cachedBroadcast, "pthread_cond_broadcast");
         for (std::atomic<pthread_cond_t *> &entry : slept)
             if (pthread_cond_t *condition = entry.load())
                 broadcast(condition);
@@ -131,8 +131,8 @@ int FailThreadCall() {
 
 void TellSleeps() {
     char told[80];
-    const int n = snprintf(told, sizeof told, "fault shim: the first thread slept %d times\n",
-                           firstThreadSleeps.load());
+    const int n =
+        snprintf(told, sizeof told, "fault shim: the first thread slept %d times\n", firstThreadSleeps.load());
     if (write(STDERR_FILENO, told, static_cast<size_t>(n)) < 0)
         return;
 }
