@@ -348,27 +348,27 @@ tokens::Dialect ParseLanguage(const std::string &text) {
     return dialect;
 }
 
-Edits ParseAllowed(const std::string &list) {
-    Edits edits = 0;
+edits::Edits ParseAllowed(const std::string &list) {
+    edits::Edits allowed = 0;
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = list.find(',', from);
         const std::string word = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         if (word == "includes")
-            edits |= kIncludes;
+            allowed |= edits::kIncludes;
         else if (word == "usings")
-            edits |= kUsings;
+            allowed |= edits::kUsings;
         else if (word == "braces")
-            edits |= kBraces;
+            allowed |= edits::kBraces;
         else if (word == "namespace-comments")
-            edits |= kNamespaceComments;
+            allowed |= edits::kNamespaceComments;
         else if (word == "comments")
-            edits |= kComments;
+            allowed |= edits::kComments;
         else
             UsageError("invalid edit for --allow: '" + word +
                        "' (includes, usings, braces, namespace-comments or comments)");
         if (comma == std::string::npos)
-            return edits;
+            return allowed;
         from = comma + 1;
     }
 }

@@ -2,7 +2,7 @@
 #include "verdict.h"
 
 #include "file_kinds.h"
-#include "formatter_edits.h"
+#include "edits/formatter_edits.h"
 #include "side_windows.h"
 
 #include "codeprint/md5.h"
@@ -221,8 +221,8 @@ std::string LinesSaid(const char *what, std::uint32_t before, std::uint32_t afte
 
 // What stops a file whose sides the comparison read: the formatters'
 // edits that are not allowed, then the code and the comments changed.
-std::string StopsSaying(const Comparison &c, Edits allowed) {
-    std::string said = DescribeEdits(c.made & ~allowed);
+std::string StopsSaying(const edits::Comparison &c, edits::Edits allowed) {
+    std::string said = edits::DescribeEdits(c.made & ~allowed);
     const auto add = [&](const std::string &more) { said += (said.empty() ? "" : ", ") + more; };
     if (c.codeChanged)
         add(LinesSaid("code changed", c.codeBefore, c.codeAfter));
@@ -238,8 +238,8 @@ std::string StopsSaying(const Comparison &c, Edits allowed) {
 bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v) {
     const Judging &j = c.judging;
     Reading &r = c.reading;
-    const bool commentsAllowed = (j.allowed & kComments) != 0;
-    const bool keep = j.everyFile || (j.allowed & kFormatterEdits) != 0;
+    const bool commentsAllowed = (j.allowed & edits::kComments) != 0;
+    const bool keep = j.everyFile || (j.allowed & edits::kFormatterEdits) != 0;
     const tokens::Dialect dialectBefore = DialectFor(c, change.oldPath), dialectAfter = DialectFor(c, change.newPath);
     // The sides are kept within the judges' budget: their bytes, and about
     // as much for their units.
@@ -267,13 +267,13 @@ bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v
     }
     tokens::Units a, b;
     ReadDifferingUnits(bytes[0], dialectBefore, bytes[1], dialectAfter, !commentsAllowed, a, b);
-    const Comparison compared = CompareSides(a, b, !commentsAllowed);
+    const edits::Comparison compared = edits::CompareSides(a, b, !commentsAllowed);
     const bool stops = (compared.made & ~j.allowed) != 0 || compared.codeChanged || compared.commentsChanged;
     if (!stops) {
         v.tokensKept++;
-        const Edits made = compared.made | (commentsAllowed && !wordsKept ? kComments : 0);
+        const edits::Edits made = compared.made | (commentsAllowed && !wordsKept ? edits::kComments : 0);
         if (made != 0 && j.everyFile)
-            v.notes.push_back({PathOf(change), DescribeEdits(made) + " (allowed)", false});
+            v.notes.push_back({PathOf(change), edits::DescribeEdits(made) + " (allowed)", false});
         return false;
     }
     v.notes.push_back({PathOf(change), StopsSaying(compared, j.allowed), true});

@@ -17,7 +17,7 @@
 #ifndef REFORMATS_VERDICT_H
 #define REFORMATS_VERDICT_H
 
-#include "formatter_edits.h"
+#include "edits/formatter_edits.h"
 #include "memory_budget.h"
 #include "project_language.h"
 
@@ -33,7 +33,7 @@
 namespace reformats {
 
 struct Judging {
-    Edits allowed = 0;       // formatters' edits that a reformat may make
+    edits::Edits allowed = 0;       // formatters' edits that a reformat may make
     bool everyFile = false;  // say what each file did, even once the verdict is known
     bool dialectSet = false; // -x: how every file is read
     tokens::Dialect dialect = tokens::Dialect::Cxx;

@@ -11,7 +11,7 @@
 #include "clang_tokens.h"
 #include "folder.h"
 
-#include "formatter_edits.h"
+#include "edits/formatter_edits.h"
 #include "tokens/units.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-using reformats::Edits;
+using edits::Edits;
 
 bool OnPath(const std::string &tool) {
     std::string out, err;
@@ -111,25 +111,25 @@ std::vector<Formatter> Formatters(const Folder &folder) {
         {"clang-format, include blocks kept",
          {"clang-format", "--style={BasedOnStyle: LLVM, SortIncludes: CaseSensitive, IncludeBlocks: Preserve}"},
          "clang-format",
-         reformats::kIncludes},
+         edits::kIncludes},
         {"clang-format, includes regrouped",
          {"clang-format", "--style={BasedOnStyle: Google, SortIncludes: CaseInsensitive, IncludeBlocks: Regroup}"},
          "clang-format",
-         reformats::kIncludes},
+         edits::kIncludes},
         {"clang-format, using-declarations sorted",
          {"clang-format", "--style={BasedOnStyle: WebKit, SortUsingDeclarations: true, SortIncludes: Never}"},
          "clang-format",
-         reformats::kUsings,
+         edits::kUsings,
          Sources::Libstdcxx},
-        {"astyle, braces added", {"astyle", "--add-braces"}, "astyle", reformats::kBraces},
-        {"astyle, braces taken away", {"astyle", "--remove-braces"}, "astyle", reformats::kBraces},
+        {"astyle, braces added", {"astyle", "--add-braces"}, "astyle", edits::kBraces},
+        {"astyle, braces taken away", {"astyle", "--remove-braces"}, "astyle", edits::kBraces},
         // On C: uncrustify 0.72 braces C++'s `if (x) return {};` as
         // `if (x) { return {} };`, which no compiler takes (and which is
         // code changed, formatter_edits_test.cpp says).
         {"uncrustify, braces added",
          {"uncrustify", "-q", "-l", "C", "-c", folder.path() + "/uncrustify.cfg"},
          "uncrustify",
-         reformats::kBraces,
+         edits::kBraces,
          Sources::C},
     };
     const std::string bracing = BracingClangFormat();
@@ -137,11 +137,11 @@ std::vector<Formatter> Formatters(const Folder &folder) {
         formatters.push_back({"clang-format, braces inserted",
                               {bracing, "--style={BasedOnStyle: LLVM, InsertBraces: true, SortIncludes: Never}"},
                               bracing,
-                              reformats::kBraces});
+                              edits::kBraces});
         formatters.push_back({"clang-format, braces removed",
                               {bracing, "--style={BasedOnStyle: LLVM, RemoveBracesLLVM: true, SortIncludes: Never}"},
                               bracing,
-                              reformats::kBraces});
+                              edits::kBraces});
     } else {
         std::printf("no clang-format %d or later here: braces inserted by clang-format not tried\n",
                     kBracingClangFormat);
@@ -182,12 +182,12 @@ TEST(FormatterEdits, AreTheEditsThatFormattersMake) {
             tokens::Units a, b;
             tokens::ReadUnits(before, dialect, true, a);
             tokens::ReadUnits(after, dialect, true, b);
-            const reformats::Comparison c = reformats::CompareSides(a, b, true);
+            const edits::Comparison c = edits::CompareSides(a, b, true);
             EXPECT_FALSE(c.codeChanged) << f.name << ": " << file << ": code changed at line " << c.codeBefore << " ("
                                         << c.codeAfter << " after)";
             EXPECT_FALSE(c.commentsChanged) << f.name << ": " << file << ": comments changed at line "
                                             << c.commentsBefore << " (" << c.commentsAfter << " after)";
-            EXPECT_EQ(c.made & ~(f.makes | reformats::kNamespaceComments), 0u) << f.name << ": " << file;
+            EXPECT_EQ(c.made & ~(f.makes | edits::kNamespaceComments), 0u) << f.name << ": " << file;
             made += (c.made & f.makes) != 0;
         }
         EXPECT_GT(made, 0u) << f.name << " made no edit of its kind in the kit's sources";

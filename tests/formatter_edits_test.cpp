@@ -3,7 +3,7 @@
 // that formatters make, each as they make it, and the made-up edits that
 // move code across a condition, a brace or a dependency, which are code
 // changed. Each case states its sides and what must be said of them.
-#include "formatter_edits.h"
+#include "edits/formatter_edits.h"
 
 #include "tokens/units.h"
 
@@ -14,15 +14,15 @@
 
 namespace {
 
-using reformats::Comparison;
-using reformats::Edits;
+using edits::Comparison;
+using edits::Edits;
 
 Comparison Compare(const std::string &before, const std::string &after,
                    tokens::Dialect dialect = tokens::Dialect::Cxx) {
     tokens::Units a, b;
     tokens::ReadUnits(before, dialect, true, a);
     tokens::ReadUnits(after, dialect, true, b);
-    return reformats::CompareSides(a, b, true);
+    return edits::CompareSides(a, b, true);
 }
 
 enum class Code { Kept, Changed };
@@ -38,11 +38,11 @@ struct Case {
 const std::vector<Case> kCases = {
     // Includes, within a block only.
     {"includes swapped", "#include <b.h>\n#include <a.h>\nint x;\n", "#include <a.h>\n#include <b.h>\nint x;\n",
-     reformats::kIncludes, Code::Kept},
+     edits::kIncludes, Code::Kept},
     {"includes regrouped across a blank line", "#include <c.h>\n\n#include \"a.h\"\n#include <b.h>\n",
-     "#include \"a.h\"\n\n#include <b.h>\n#include <c.h>\n", reformats::kIncludes, Code::Kept},
+     "#include \"a.h\"\n\n#include <b.h>\n#include <c.h>\n", edits::kIncludes, Code::Kept},
     {"includes with their comments", "#include <b.h> // for b\n#include <a.h> /* for a */\n",
-     "#include <a.h> /* for a */\n#include <b.h> // for b\n", reformats::kIncludes, Code::Kept},
+     "#include <a.h> /* for a */\n#include <b.h> // for b\n", edits::kIncludes, Code::Kept},
     {"an include across a comment line", "#include <b.h>\n// the rest\n#include <a.h>\n",
      "#include <a.h>\n// the rest\n#include <b.h>\n", 0, Code::Changed},
     {"an include across a condition", "#include <b.h>\n#ifdef X\n#include <a.h>\n#endif\n",
@@ -51,7 +51,7 @@ const std::vector<Case> kCases = {
      "#include <a.h>\n#ifdef X\n#include <b.h>\n#endif\n", 0, Code::Changed},
     // clang-format drops an include that the block repeats, to its comment.
     {"a duplicate include dropped", "#include <a.h>\n#include <b.h>\n#include <a.h>\n",
-     "#include <a.h>\n#include <b.h>\n", reformats::kIncludes, Code::Kept},
+     "#include <a.h>\n#include <b.h>\n", edits::kIncludes, Code::Kept},
     {"an include dropped that no other repeats", "#include <a.h>\n#include <b.h>\n", "#include <a.h>\n", 0,
      Code::Changed},
     {"a duplicate dropped that its comment told apart", "#include <a.h> // one\n#include <a.h> // two\n",
@@ -62,7 +62,7 @@ const std::vector<Case> kCases = {
      0, Code::Changed},
     // Using-declarations, and what is not one.
     {"using-declarations sorted", "using std::vector;\nusing std::string;\nint x;\n",
-     "using std::string;\nusing std::vector;\nint x;\n", reformats::kUsings, Code::Kept},
+     "using std::string;\nusing std::vector;\nint x;\n", edits::kUsings, Code::Kept},
     {"alias declarations swapped", "using A = int;\nusing B = A;\n", "using B = A;\nusing A = int;\n", 0,
      Code::Changed},
     {"using-declarations across a blank line", "using std::vector;\n\nusing std::string;\n",
@@ -73,25 +73,25 @@ const std::vector<Case> kCases = {
      Code::Changed},
     // Braces around single statements.
     {"braces added to an if", "void f() {\n  if (x) a();\n}\n", "void f() {\n  if (x) {\n    a();\n  }\n}\n",
-     reformats::kBraces, Code::Kept},
+     edits::kBraces, Code::Kept},
     {"braces taken from an if", "void f() {\n  if (x) {\n    a();\n  }\n}\n", "void f() {\n  if (x) a();\n}\n",
-     reformats::kBraces, Code::Kept},
+     edits::kBraces, Code::Kept},
     {"a brace that takes a statement into an if", "void f() {\n  if (x) a();\n  b();\n}\n",
      "void f() {\n  if (x) {\n    a();\n    b();\n  }\n}\n", 0, Code::Changed},
     {"a brace that takes a statement out of an if", "void f() {\n  if (x) {\n    a();\n    b();\n  }\n}\n",
      "void f() {\n  if (x) {\n    a();\n  }\n  b();\n}\n", 0, Code::Changed},
     {"braces on else and else if", "void f() {\n  if (x) a(); else if (y) b(); else c();\n}\n",
      "void f() {\n  if (x) {\n    a();\n  } else if (y) {\n    b();\n  } else {\n    c();\n  }\n}\n",
-     reformats::kBraces, Code::Kept},
+     edits::kBraces, Code::Kept},
     {"braces on nested statements", "void f() {\n  while (x) if (y) for (;;) z();\n}\n",
      "void f() {\n  while (x) {\n    if (y) {\n      for (;;) {\n        z();\n      }\n    }\n  }\n}\n",
-     reformats::kBraces, Code::Kept},
+     edits::kBraces, Code::Kept},
     {"braces on do", "void f() {\n  do x++; while (y);\n}\n", "void f() {\n  do {\n    x++;\n  } while (y);\n}\n",
-     reformats::kBraces, Code::Kept},
+     edits::kBraces, Code::Kept},
     {"braces before a comment", "void f() {\n  if (x) // when x\n    a();\n}\n",
-     "void f() {\n  if (x) { // when x\n    a();\n  }\n}\n", reformats::kBraces, Code::Kept},
+     "void f() {\n  if (x) { // when x\n    a();\n  }\n}\n", edits::kBraces, Code::Kept},
     {"else { if } made else if", "void f() {\n  if (x) a();\n  else {\n    if (y) b();\n  }\n}\n",
-     "void f() {\n  if (x) a();\n  else if (y) b();\n}\n", reformats::kBraces, Code::Kept},
+     "void f() {\n  if (x) a();\n  else if (y) b();\n}\n", edits::kBraces, Code::Kept},
     {"braces that the else after them needs", "void f() {\n  if (x) {\n    if (y) a();\n  } else b();\n}\n",
      "void f() {\n  if (x)\n    if (y) a();\n  else b();\n}\n", 0, Code::Changed},
     {"a switch's body is its own", "void f() {\n  switch (x) {\n  case 1: g();\n  }\n}\n",
@@ -104,27 +104,27 @@ const std::vector<Case> kCases = {
     {"braces across a condition", "void f() {\n  if (x)\n#ifdef A\n    a();\n#endif\n  b();\n}\n",
      "void f() {\n  if (x) {\n#ifdef A\n    a();\n#endif\n  }\n  b();\n}\n", 0, Code::Changed},
     {"braces in a #define", "#define F(x) if (x) g(); else h();\n", "#define F(x) if (x) { g(); } else { h(); }\n",
-     reformats::kBraces, Code::Kept},
+     edits::kBraces, Code::Kept},
     {"a #define's brace that takes a statement in", "#define F(x) if (x) g(); h();\n",
      "#define F(x) if (x) { g(); h(); }\n", 0, Code::Changed},
     // Semicolons that do nothing, and those that end declarations.
-    {"a semicolon after a function's body", "void f() {};\nint x;\n", "void f() {}\nint x;\n", reformats::kBraces,
+    {"a semicolon after a function's body", "void f() {};\nint x;\n", "void f() {}\nint x;\n", edits::kBraces,
      Code::Kept},
-    {"a semicolon after a namespace", "namespace a {\nint x;\n};\n", "namespace a {\nint x;\n}\n", reformats::kBraces,
+    {"a semicolon after a namespace", "namespace a {\nint x;\n};\n", "namespace a {\nint x;\n}\n", edits::kBraces,
      Code::Kept},
-    {"a doubled semicolon", "void f() {\n  g();;\n}\n", "void f() {\n  g();\n}\n", reformats::kBraces, Code::Kept},
+    {"a doubled semicolon", "void f() {\n  g();;\n}\n", "void f() {\n  g();\n}\n", edits::kBraces, Code::Kept},
     {"a semicolon after a class", "struct S {};\n", "struct S {}\n", 0, Code::Changed},
     {"a semicolon after a lambda", "auto f = [] {};\n", "auto f = [] {}\n", 0, Code::Changed},
     {"a semicolon after an initializer", "int a[] = {1, 2};\n", "int a[] = {1, 2}\n", 0, Code::Changed},
     // Namespace comments, after the braces that close namespaces only.
     {"a namespace comment added", "namespace a {\nint x;\n}\n", "namespace a {\nint x;\n} // namespace a\n",
-     reformats::kNamespaceComments, Code::Kept},
+     edits::kNamespaceComments, Code::Kept},
     {"a namespace comment mended", "namespace a {\nint x;\n}  // namespace b\n",
-     "namespace a {\nint x;\n}  // end of namespace a\n", reformats::kNamespaceComments, Code::Kept},
+     "namespace a {\nint x;\n}  // end of namespace a\n", edits::kNamespaceComments, Code::Kept},
     {"a namespace comment after };", "namespace a {\nint x;\n};\n", "namespace a {\nint x;\n}; // namespace a\n",
-     reformats::kNamespaceComments, Code::Kept},
+     edits::kNamespaceComments, Code::Kept},
     {"an anonymous namespace's comment", "namespace {\nint x;\n}\n", "namespace {\nint x;\n} // namespace\n",
-     reformats::kNamespaceComments, Code::Kept},
+     edits::kNamespaceComments, Code::Kept},
     {"a comment after a function's brace", "void f() {\n}\n", "void f() {\n} // namespace f\n", 0, Code::Kept,
      Comments::Changed},
     {"another comment after a namespace", "namespace a {\nint x;\n}\n",
@@ -161,7 +161,7 @@ TEST(FormatterEdits, SaysWhereTheFirstOtherEditIs) {
     const Comparison c = Compare("#include <b.h>\n#include <a.h>\nint f() {\n  if (x) return 1;\n  return 2;\n}\n",
                                  "#include <a.h>\n#include <b.h>\n\nint f() {\n  if (x) {\n    return 1;\n  }\n"
                                  "  return 3;\n}\n");
-    EXPECT_EQ(c.made, reformats::kIncludes);
+    EXPECT_EQ(c.made, edits::kIncludes);
     EXPECT_TRUE(c.codeChanged);
     EXPECT_EQ(c.codeBefore, 5u);
     EXPECT_EQ(c.codeAfter, 8u);
@@ -173,9 +173,9 @@ TEST(FormatterEdits, SaysWhereTheFirstOtherEditIs) {
 }
 
 TEST(FormatterEdits, DescribesEdits) {
-    EXPECT_EQ(reformats::DescribeEdits(reformats::kIncludes | reformats::kBraces),
+    EXPECT_EQ(edits::DescribeEdits(edits::kIncludes | edits::kBraces),
               "includes reordered, braces or semicolons only");
-    EXPECT_EQ(reformats::DescribeEdits(reformats::kNamespaceComments), "namespace comments");
+    EXPECT_EQ(edits::DescribeEdits(edits::kNamespaceComments), "namespace comments");
 }
 
 } // namespace

@@ -21,15 +21,15 @@
 //    taken away or renamed.
 // Whatever these leave is code changed (tokens) or comments changed
 // (words), first at the unit where the two sides part.
-#ifndef REFORMATS_FORMATTER_EDITS_H
-#define REFORMATS_FORMATTER_EDITS_H
+#ifndef EDITS_FORMATTER_EDITS_H
+#define EDITS_FORMATTER_EDITS_H
 
 #include "tokens/units.h"
 
 #include <cstdint>
 #include <string>
 
-namespace reformats {
+namespace edits {
 
 // Kinds of edit, as bits: the formatters' edits, which --allow lets
 // through, and comments, which it may let through too.
@@ -55,6 +55,6 @@ Comparison CompareSides(const tokens::Units &before, const tokens::Units &after,
 // "includes reordered", "braces or semicolons only", ..., joined by ", ".
 std::string DescribeEdits(Edits edits);
 
-} // namespace reformats
+} // namespace edits
 
 #endif

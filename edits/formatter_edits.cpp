@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "formatter_edits.h"
+#include "edits/formatter_edits.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace reformats {
+namespace edits {
 namespace {
 
 using tokens::Unit;
@@ -818,4 +818,4 @@ std::string DescribeEdits(Edits edits) {
     return said;
 }
 
-} // namespace reformats
+} // namespace edits
