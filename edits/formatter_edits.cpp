@@ -677,33 +677,6 @@ std::vector<Element> BracedForm(const std::vector<Element> &elements, std::vecto
 
 // ---- Comments after the braces that close namespaces -------------------------
 
-// Whether a comment's words are one that clang-format writes or mends
-// after a namespace's closing brace: "namespace", or "end namespace",
-// "end of namespace", "anonymous namespace", and the namespace's name
-// (qualified or not, with a full stop or not).
-bool IsNamespaceComment(const std::vector<std::string_view> &words) {
-    std::size_t i = 0;
-    if (i < words.size() && words[i] == "end") {
-        i++;
-        if (i < words.size() && words[i] == "of")
-            i++;
-    }
-    if (i < words.size() && (words[i] == "anonymous" || words[i] == "unnamed"))
-        i++;
-    if (i == words.size() || words[i] != "namespace")
-        return false;
-    i++;
-    if (i == words.size())
-        return true;
-    std::string_view name = words[i];
-    if (!name.empty() && name.back() == '.')
-        name.remove_suffix(1);
-    const bool identifier = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
-    });
-    return identifier && i + 1 == words.size();
-}
-
 // Sets aside the namespace comments of a side, and gives their texts, by
 // the closing brace that each follows (its number among them).
 std::string SetAsideNamespaceComments(Side &s, const std::vector<std::uint32_t> &ends) {
@@ -786,6 +759,33 @@ void CompareWords(Side &a, Side &b, Comparison &c, const std::vector<std::uint32
 }
 
 } // namespace
+
+bool IsFormatterPunctuation(std::string_view token) {
+    return token == "{" || token == "}" || token == ";" || token == "<%" || token == "%>";
+}
+
+bool IsNamespaceComment(const std::vector<std::string_view> &words) {
+    std::size_t i = 0;
+    if (i < words.size() && words[i] == "end") {
+        i++;
+        if (i < words.size() && words[i] == "of")
+            i++;
+    }
+    if (i < words.size() && (words[i] == "anonymous" || words[i] == "unnamed"))
+        i++;
+    if (i == words.size() || words[i] != "namespace")
+        return false;
+    i++;
+    if (i == words.size())
+        return true;
+    std::string_view name = words[i];
+    if (!name.empty() && name.back() == '.')
+        name.remove_suffix(1);
+    const bool identifier = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+    });
+    return identifier && i + 1 == words.size();
+}
 
 Comparison CompareSides(const Units &before, const Units &after, bool compareWords) {
     Side a, b;

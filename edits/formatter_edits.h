@@ -28,6 +28,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace edits {
 
@@ -54,6 +56,16 @@ Comparison CompareSides(const tokens::Units &before, const tokens::Units &after,
 
 // "includes reordered", "braces or semicolons only", ..., joined by ", ".
 std::string DescribeEdits(Edits edits);
+
+// Whether a token is one of the braces and semicolons that formatters add
+// and take away ({, }, ;, and the digraphs <% and %>).
+bool IsFormatterPunctuation(std::string_view token);
+
+// Whether a comment's words are one that clang-format writes or mends
+// after a namespace's closing brace: "namespace", or "end namespace",
+// "end of namespace", "anonymous namespace", and the namespace's name
+// (qualified or not, with a full stop or not).
+bool IsNamespaceComment(const std::vector<std::string_view> &words);
 
 } // namespace edits
 

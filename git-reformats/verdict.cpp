@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "verdict.h"
 
-#include "file_kinds.h"
-#include "edits/formatter_edits.h"
 #include "side_windows.h"
 
 #include "codeprint/md5.h"
+#include "edits/formatter_edits.h"
+#include "git/file_kinds.h"
 #include "tokens/token_and_word_texts.h"
 #include "tokens/units.h"
 
@@ -14,6 +14,9 @@
 
 namespace reformats {
 namespace {
+
+using git::EntryKind;
+using git::SourceName;
 
 struct Side {
     unsigned char tokens[16] = {}; // the digests of its --tokens text and of its comments' words
@@ -153,8 +156,8 @@ struct CommitReading {
 // How a path of the commit is read: by its ending, or, for a name of no
 // ending, as a header where the attributes say diff=cpp.
 SourceName NameKind(CommitReading &c, const std::string &path) {
-    const SourceName kind = SourceNameOf(path);
-    if (kind != SourceName::None || !HasNoEnding(path))
+    const SourceName kind = git::SourceNameOf(path);
+    if (kind != SourceName::None || !git::HasNoEnding(path))
         return kind;
     return git::ValueOf(c.reading.attributes, path) == "cpp" ? SourceName::Header : SourceName::None;
 }
@@ -166,7 +169,7 @@ tokens::Dialect DialectFor(CommitReading &c, const std::string &path) {
     case SourceName::C: return tokens::Dialect::C;
     case SourceName::Header:
         if (c.headersAreCxx < 0)
-            c.headersAreCxx = TreeHoldsCxx(c.reading.language, c.reading.objects, c.commit.tree) ? 1 : 0;
+            c.headersAreCxx = git::TreeHoldsCxx(c.reading.language, c.reading.objects, c.commit.tree) ? 1 : 0;
         return c.headersAreCxx ? tokens::Dialect::Cxx : tokens::Dialect::C;
     default: return tokens::Dialect::Cxx;
     }
@@ -183,7 +186,7 @@ enum class ByName {
 };
 
 ByName JudgeByName(CommitReading &c, const git::Change &change, std::string &said) {
-    const EntryKind before = KindOfMode(change.oldMode), after = KindOfMode(change.newMode);
+    const EntryKind before = git::KindOfMode(change.oldMode), after = git::KindOfMode(change.newMode);
     const bool sourceBefore = before != EntryKind::None && NameKind(c, change.oldPath) != SourceName::None;
     const bool sourceAfter = after != EntryKind::None && NameKind(c, change.newPath) != SourceName::None;
     if (before != EntryKind::File && after != EntryKind::File) {
@@ -206,8 +209,8 @@ ByName JudgeByName(CommitReading &c, const git::Change &change, std::string &sai
             said = sourceBefore ? "renamed to a file that is not C or C++" : "renamed from a file that is not C or C++";
         return ByName::Stops;
     }
-    const bool settings = (before == EntryKind::None || IsFormatterSettings(change.oldPath)) &&
-                          (after == EntryKind::None || IsFormatterSettings(change.newPath));
+    const bool settings = (before == EntryKind::None || git::IsFormatterSettings(change.oldPath)) &&
+                          (after == EntryKind::None || git::IsFormatterSettings(change.newPath));
     if (settings)
         return ByName::Settings;
     said = "not C or C++, nor a formatter's settings";
@@ -283,8 +286,8 @@ bool JudgeContents(CommitReading &c, const git::Change &change, CommitVerdict &v
 // A file of another name: binary on either side, it carries no lines to
 // blame and is passed over; else it stops the commit.
 bool JudgeOtherFile(CommitReading &c, const git::Change &change, const std::string &said, CommitVerdict &v) {
-    const bool binary = (KindOfMode(change.oldMode) == EntryKind::File && IsBinary(c.reading, change.oldId)) ||
-                        (KindOfMode(change.newMode) == EntryKind::File && IsBinary(c.reading, change.newId));
+    const bool binary = (git::KindOfMode(change.oldMode) == EntryKind::File && IsBinary(c.reading, change.oldId)) ||
+                        (git::KindOfMode(change.newMode) == EntryKind::File && IsBinary(c.reading, change.newId));
     v.notes.push_back({PathOf(change), binary ? "binary, passed over" : said, !binary});
     return !binary;
 }

@@ -19,7 +19,7 @@
 
 #include "edits/formatter_edits.h"
 #include "memory_budget.h"
-#include "project_language.h"
+#include "git/project_language.h"
 
 #include "git/attributes.h"
 #include "git/commit_record.h"
@@ -61,7 +61,7 @@ struct Reading {
     git::ObjectReader objects;
     MemoryBudget *budget = nullptr; // shared by the judges: the sides kept at once
     git::AttributeReader attributes = git::NewAttributeReader("diff");
-    ProjectLanguage language;
+    git::ProjectLanguage language;
     std::vector<unsigned char> rendered; // --tokens text of a piece
     std::vector<unsigned char> words;    // and the words of its comments
 };

@@ -5,12 +5,12 @@
 // bodies, and header templates that a build fills in), a formatter's
 // settings, or something else; and whether git stores it as a file, a
 // symlink or a submodule.
-#ifndef REFORMATS_FILE_KINDS_H
-#define REFORMATS_FILE_KINDS_H
+#ifndef GIT_FILE_KINDS_H
+#define GIT_FILE_KINDS_H
 
 #include <string_view>
 
-namespace reformats {
+namespace git {
 
 // How a file's name says that it is read.
 enum class SourceName {
@@ -35,6 +35,6 @@ enum class EntryKind { None, File, Symlink, Submodule, Other };
 // side).
 EntryKind KindOfMode(std::string_view mode);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "project_language.h"
+#include "git/project_language.h"
 
-#include "file_kinds.h"
-
+#include "git/file_kinds.h"
 #include "git/tree.h"
 
 #include <vector>
 
-namespace reformats {
+namespace git {
 namespace {
 
 // Past this many trees the answers kept are let go, so that memory stays
@@ -44,4 +43,4 @@ bool TreeHoldsCxx(ProjectLanguage &known, git::ObjectReader &objects, const std:
     return holds;
 }
 
-} // namespace reformats
+} // namespace git

@@ -3,15 +3,15 @@
 // C++ source file, as C++ otherwise, as the project's compilers would. A
 // tree's answer is kept by its id, so that the commits of a history, whose
 // trees share most of their subtrees, each read only what changed.
-#ifndef REFORMATS_PROJECT_LANGUAGE_H
-#define REFORMATS_PROJECT_LANGUAGE_H
+#ifndef GIT_PROJECT_LANGUAGE_H
+#define GIT_PROJECT_LANGUAGE_H
 
 #include "git/object_reader.h"
 
 #include <string>
 #include <unordered_map>
 
-namespace reformats {
+namespace git {
 
 struct ProjectLanguage {
     std::unordered_map<std::string, bool> holdsCxx; // by tree id
@@ -21,6 +21,6 @@ struct ProjectLanguage {
 // Throws Trouble where a tree cannot be read.
 bool TreeHoldsCxx(ProjectLanguage &known, git::ObjectReader &objects, const std::string &tree);
 
-} // namespace reformats
+} // namespace git
 
 #endif

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "file_kinds.h"
+#include "git/file_kinds.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace reformats {
+namespace git {
 namespace {
 
 struct Ending {
@@ -93,4 +93,4 @@ EntryKind KindOfMode(std::string_view mode) {
     return EntryKind::Other;
 }
 
-} // namespace reformats
+} // namespace git
