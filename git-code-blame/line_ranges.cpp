@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "line_ranges.h"
+
+#include "options.h"
+
+#include "git/process.h"
+
+#include <regex.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace codeblame {
+namespace {
+
+struct Lines {
+    std::string text;                 // the bytes, NUL-ended, for regexec
+    std::vector<std::size_t> starts;  // of each line, and the size after the last
+    long count = 0;
+};
+
+Lines CutLines(std::string_view bytes) {
+    Lines l;
+    l.text.assign(bytes);
+    l.starts.push_back(0);
+    for (std::size_t i = 0; i < bytes.size(); i++)
+        if (bytes[i] == '\n')
+            l.starts.push_back(i + 1);
+    if (l.starts.back() != bytes.size())
+        l.starts.push_back(bytes.size());
+    l.count = static_cast<long>(l.starts.size() - 1);
+    return l;
+}
+
+[[noreturn]] void BadRange() {
+    std::fprintf(stderr, "usage: git code-blame [<options>] [<rev>] [--] <file>\n");
+    std::exit(kUsage);
+}
+
+// The line, from 1, of the first match of `pattern` at or after line
+// `from` (from 1); throws Trouble where there is none.
+long SearchFrom(const Lines &l, const std::string &pattern, long from) {
+    const std::size_t start = l.starts[static_cast<std::size_t>(std::min(from - 1, l.count))];
+    regex_t regex;
+    int error = regcomp(&regex, pattern.c_str(), REG_NEWLINE);
+    regmatch_t match[1];
+    if (error == 0) {
+        error = regexec(&regex, l.text.c_str() + start, 1, match, 0);
+        if (error == 0) {
+            regfree(&regex);
+            const std::size_t at = start + static_cast<std::size_t>(match[0].rm_so);
+            const auto next = std::upper_bound(l.starts.begin(), l.starts.end(), at);
+            return std::min(static_cast<long>(next - l.starts.begin()), std::max(l.count, 1L));
+        }
+    }
+    char said[1024];
+    regerror(error, &regex, said, sizeof said);
+    regfree(&regex);
+    throw git::Trouble("-L parameter '" + pattern + "' starting at line " + std::to_string(from) + ": " + said);
+}
+
+// Reads one end of a range at `spec`; `begin` is the start's line (from
+// 1) when reading the end, and minus the line to search from when reading
+// the start. Gives what follows it; `at` is 0 where nothing was read.
+std::string_view ReadEnd(const Lines &l, std::string_view spec, long begin, long &at) {
+    if (begin >= 1 && !spec.empty() && (spec[0] == '+' || spec[0] == '-')) {
+        std::string digits(spec.substr(1));
+        char *stop = nullptr;
+        long n = std::strtol(digits.c_str(), &stop, 10);
+        if (stop == digits.c_str())
+            return spec;
+        if (n == 0)
+            throw git::Trouble("-L invalid empty range");
+        if (spec[0] == '-')
+            n = -n;
+        at = n > 0 ? begin + n - 2 : (begin + n > 0 ? begin + n : 1);
+        return spec.substr(1 + static_cast<std::size_t>(stop - digits.c_str()));
+    }
+    const std::string number(spec);
+    char *stop = nullptr;
+    const long n = std::strtol(number.c_str(), &stop, 10);
+    if (stop != number.c_str()) {
+        if (n <= 0)
+            throw git::Trouble("-L invalid line number: " + std::to_string(n));
+        at = n;
+        return spec.substr(static_cast<std::size_t>(stop - number.c_str()));
+    }
+    if (begin < 0) {
+        if (!spec.empty() && spec[0] == '^') {
+            begin = 1;
+            spec.remove_prefix(1);
+        } else {
+            begin = -begin;
+        }
+    }
+    if (spec.empty() || spec[0] != '/')
+        return spec;
+    std::size_t close = 1;
+    while (close < spec.size() && spec[close] != '/')
+        close += spec[close] == '\\' ? 2 : 1;
+    if (close >= spec.size())
+        return spec;
+    at = SearchFrom(l, std::string(spec.substr(1, close - 1)), begin);
+    return spec.substr(close + 1);
+}
+
+} // namespace
+
+LineRanges ReadLineRanges(const std::vector<std::string> &specs, std::string_view bytes, const std::string &path) {
+    const Lines l = CutLines(bytes);
+    LineRanges ranges;
+    if (specs.empty()) {
+        if (l.count > 0)
+            ranges.emplace_back(0, l.count);
+        return ranges;
+    }
+    long anchor = 1;
+    for (const std::string &spec : specs) {
+        if (!spec.empty() && (spec[0] == ':' || spec.compare(0, 2, "^:") == 0))
+            throw git::Trouble("-L :<funcname> is git blame's; give git code-blame line numbers or /regex/");
+        anchor = std::min(std::max(anchor, 1L), l.count + 1);
+        long bottom = 0, top = 0;
+        std::string_view rest = ReadEnd(l, spec, -anchor, bottom);
+        if (!rest.empty() && rest[0] == ',')
+            rest = ReadEnd(l, rest.substr(1), bottom + 1, top);
+        if (!rest.empty())
+            BadRange();
+        if (bottom && top && top < bottom)
+            std::swap(bottom, top);
+        if ((l.count == 0 && (top || bottom)) || l.count < bottom)
+            throw git::Trouble("file " + path + " has only " + std::to_string(l.count) +
+                               (l.count == 1 ? " line" : " lines"));
+        bottom = std::max(bottom, 1L);
+        if (top < 1 || l.count < top)
+            top = l.count;
+        ranges.emplace_back(bottom - 1, top);
+        anchor = top + 1;
+    }
+    std::sort(ranges.begin(), ranges.end());
+    LineRanges joined;
+    for (const auto &r : ranges) {
+        if (!joined.empty() && r.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, r.second);
+        else
+            joined.push_back(r);
+    }
+    return joined;
+}
+
+} // namespace codeblame

@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+#include "passing.h"
+
+#include "sequence_diff.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace codeblame {
+namespace {
+
+using tokens::Unit;
+using tokens::Units;
+
+// What a unit is, beside its text: a token, a directive's token, the
+// parenthesis glued to a macro's name, or a word. The same text is
+// another unit in another of these: a token moved into a directive, a
+// line commented out, are changes.
+int CategoryOf(const Unit &u) {
+    if (u.kind == tokens::UnitKind::Word)
+        return 3;
+    if (u.flags & tokens::kGlued)
+        return 2;
+    return (u.flags & tokens::kInDirective) ? 1 : 0;
+}
+
+struct Symbols {
+    Interner byCategory[4];
+    Interner lines;
+};
+
+std::vector<Symbol> UnitSymbols(Symbols &s, const Units &units) {
+    std::vector<Symbol> symbols;
+    symbols.reserve(units.units.size());
+    for (const Unit &u : units.units) {
+        const int category = CategoryOf(u);
+        symbols.push_back(SymbolOf(s.byCategory[category], tokens::TextOf(units, u)) << 2 |
+                          static_cast<Symbol>(category));
+    }
+    return symbols;
+}
+
+std::vector<Symbol> LineSymbols(Symbols &s, const Version &v) {
+    std::vector<Symbol> symbols;
+    symbols.reserve(LineCount(v));
+    for (std::size_t line = 0; line < LineCount(v); line++)
+        symbols.push_back(SymbolOf(s.lines, LineOf(v, line)));
+    return symbols;
+}
+
+struct Mapping {
+    const Version &parent, &child;
+    std::vector<Symbol> parentUnits, childUnits;
+    Passing &out;
+    std::vector<bool> parentTaken;  // by parent unit: some child unit is it
+};
+
+void Link(Mapping &m, std::size_t child, std::size_t parent) {
+    m.out.unitFrom[child] = static_cast<std::int32_t>(parent);
+    m.parentTaken[parent] = true;
+}
+
+// The units of a line that the line diff kept are the parent line's,
+// where they are the same units, one for one.
+void KeepLinesUnits(Mapping &m, std::size_t parentLine, std::size_t childLine) {
+    const std::uint32_t p = UnitsFrom(m.parent, parentLine), pe = UnitsTo(m.parent, parentLine);
+    const std::uint32_t c = UnitsFrom(m.child, childLine), ce = UnitsTo(m.child, childLine);
+    if (pe - p != ce - c)
+        return;
+    for (std::uint32_t i = 0; i < ce - c; i++)
+        if (m.parentUnits[p + i] != m.childUnits[c + i])
+            return;
+    for (std::uint32_t i = 0; i < ce - c; i++)
+        Link(m, c + i, p + i);
+}
+
+// A line that a formatter's block may have moved: an #include and the
+// comment that ends it, or a using-declaration. Its units [from, to).
+struct MovableLine {
+    std::uint32_t from, to;
+    std::string key;
+};
+
+bool IsToken(const Unit &u, const Units &units, std::string_view text) {
+    return u.kind == tokens::UnitKind::Token && tokens::TextOf(units, u) == text;
+}
+
+// The movable lines among the units [from, to) of a version of which no
+// unit is `taken` yet.
+std::vector<MovableLine> MovableLines(const Version &v, std::uint32_t from, std::uint32_t to,
+                                      const std::vector<bool> &taken) {
+    const Units &units = v.units;
+    std::vector<MovableLine> lines;
+    for (std::uint32_t i = from; i < to;) {
+        const Unit &u = units.units[i];
+        std::uint32_t end = i;
+        if (u.kind == tokens::UnitKind::Token && (u.flags & tokens::kStartsDirective) &&
+            u.directive == tokens::DirectiveName::Include) {
+            end = i + 1;
+            std::uint32_t last = u.lastLine;
+            while (end < to && ((units.units[end].flags & tokens::kInDirective) &&
+                                !(units.units[end].flags & tokens::kStartsDirective))) {
+                last = std::max(last, units.units[end].lastLine);
+                end++;
+            }
+            while (end < to && units.units[end].kind == tokens::UnitKind::Word && units.units[end].line <= last)
+                end++;
+        } else if (IsToken(u, units, "using") && !(u.flags & tokens::kInDirective)) {
+            end = i + 1;
+            while (end < to && units.units[end].kind == tokens::UnitKind::Token &&
+                   !(units.units[end].flags & tokens::kInDirective) && !IsToken(units.units[end], units, ";") &&
+                   !IsToken(units.units[end], units, "=") && !IsToken(units.units[end], units, "{"))
+                end++;
+            if (end < to && IsToken(units.units[end], units, ";"))
+                end++;
+            else
+                end = i;
+        }
+        if (end == i) {
+            i++;
+            continue;
+        }
+        bool free = true;
+        std::string key;
+        for (std::uint32_t k = i; k < end; k++) {
+            free = free && !taken[k];
+            key.push_back(static_cast<char>('0' + CategoryOf(units.units[k])));
+            key.append(tokens::TextOf(units, units.units[k])).push_back('\n');
+        }
+        if (free)
+            lines.push_back({i, end, std::move(key)});
+        i = end;
+    }
+    return lines;
+}
+
+// Include lines and using-declarations that a block reordered: each
+// child line that nothing maps is the parent's line of the same units.
+void KeepReorderedLines(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::uint32_t childFrom,
+                        std::uint32_t childTo) {
+    std::vector<bool> childTaken(m.child.units.units.size(), false);
+    for (std::uint32_t c = childFrom; c < childTo; c++)
+        childTaken[c] = m.out.unitFrom[c] != kNew;
+    std::vector<MovableLine> parentLines = MovableLines(m.parent, parentFrom, parentTo, m.parentTaken);
+    if (parentLines.empty())
+        return;
+    std::unordered_multimap<std::string, std::size_t> byKey;
+    for (std::size_t i = 0; i < parentLines.size(); i++)
+        byKey.emplace(parentLines[i].key, i);
+    for (const MovableLine &line : MovableLines(m.child, childFrom, childTo, childTaken)) {
+        const auto found = byKey.find(line.key);
+        if (found == byKey.end())
+            continue;
+        const MovableLine &from = parentLines[found->second];
+        for (std::uint32_t k = 0; k < line.to - line.from; k++)
+            Link(m, line.from + k, from.from + k);
+        byKey.erase(found);
+    }
+}
+
+// Between two units that the lines kept: the tokens that both hold.
+void MapGap(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::uint32_t childFrom,
+            std::uint32_t childTo) {
+    if (parentFrom >= parentTo || childFrom >= childTo)
+        return;
+    const std::vector<Symbol> a(m.parentUnits.begin() + parentFrom, m.parentUnits.begin() + parentTo);
+    const std::vector<Symbol> b(m.childUnits.begin() + childFrom, m.childUnits.begin() + childTo);
+    for (const Match &match : CommonSubsequence(a, b))
+        Link(m, childFrom + match.b, parentFrom + match.a);
+    KeepReorderedLines(m, parentFrom, parentTo, childFrom, childTo);
+}
+
+// Calls `gap` for each stretch between units already mapped: the parent's
+// units and the child's, [from, to) each.
+template <class Gap> void ForEachGap(const Passing &p, std::size_t parentUnits, Gap gap) {
+    std::int64_t lastChild = -1, lastParent = -1;
+    const std::size_t children = p.unitFrom.size();
+    for (std::size_t c = 0; c <= children; c++) {
+        if (c < children && p.unitFrom[c] == kNew)
+            continue;
+        const std::int64_t parent = c < children ? p.unitFrom[c] : static_cast<std::int64_t>(parentUnits);
+        if (parent > lastParent)
+            gap(static_cast<std::uint32_t>(lastParent + 1), static_cast<std::uint32_t>(parent),
+                static_cast<std::uint32_t>(lastChild + 1), static_cast<std::uint32_t>(c));
+        lastChild = static_cast<std::int64_t>(c);
+        lastParent = std::max(lastParent, parent);
+    }
+}
+
+// How much a run of units says: the letters and digits of its tokens, as
+// git blame -M scores lines by their letters and digits.
+std::size_t Weight(const Units &units, std::uint32_t from, std::uint32_t to) {
+    std::size_t weight = 0;
+    for (std::uint32_t i = from; i < to; i++)
+        for (const char ch : tokens::TextOf(units, units.units[i]))
+            weight += (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    return weight;
+}
+
+// What makes a run of moved tokens one: as git blame -M asks of lines,
+// twenty letters and digits, and a few tokens at least.
+constexpr std::size_t kMoveWeight = 20;
+constexpr std::uint32_t kMoveTokens = 4;
+
+// Code moved elsewhere in the file: runs of the child's new units that
+// stand, the same, among the parent's units that nothing maps.
+void MapMoves(Mapping &m) {
+    const std::size_t parents = m.parentUnits.size();
+    std::unordered_multimap<Symbol, std::uint32_t> starts;
+    for (std::uint32_t p = 0; p < parents; p++)
+        if (!m.parentTaken[p])
+            starts.emplace(m.parentUnits[p], p);
+    const std::size_t children = m.childUnits.size();
+    for (std::uint32_t c = 0; c < children;) {
+        if (m.out.unitFrom[c] != kNew) {
+            c++;
+            continue;
+        }
+        std::uint32_t best = 0, bestFrom = 0;
+        const auto range = starts.equal_range(m.childUnits[c]);
+        for (auto it = range.first; it != range.second; ++it) {
+            std::uint32_t n = 0;
+            while (c + n < children && it->second + n < parents && m.out.unitFrom[c + n] == kNew &&
+                   !m.parentTaken[it->second + n] && m.childUnits[c + n] == m.parentUnits[it->second + n])
+                n++;
+            if (n > best) {
+                best = n;
+                bestFrom = it->second;
+            }
+        }
+        if (best >= kMoveTokens && Weight(m.child.units, c, c + best) >= kMoveWeight) {
+            for (std::uint32_t k = 0; k < best; k++)
+                Link(m, c + k, bestFrom + k);
+            c += best;
+        } else {
+            c++;
+        }
+    }
+}
+
+} // namespace
+
+void MapVersions(const Version &parent, const Version &child, bool moves, Passing &out) {
+    Symbols symbols;
+    Mapping m{parent, child, UnitSymbols(symbols, parent.units), UnitSymbols(symbols, child.units), out, {}};
+    out.unitFrom.assign(child.units.units.size(), kNew);
+    out.lineFrom.assign(LineCount(child), kNew);
+    m.parentTaken.assign(parent.units.units.size(), false);
+    const std::vector<Symbol> parentLines = LineSymbols(symbols, parent), childLines = LineSymbols(symbols, child);
+    for (const Match &match : CommonSubsequence(parentLines, childLines)) {
+        out.lineFrom[match.b] = static_cast<std::int32_t>(match.a);
+        KeepLinesUnits(m, match.a, match.b);
+    }
+    // The gaps are those between the units kept so far, so the mapping is
+    // read before it is added to.
+    std::vector<std::array<std::uint32_t, 4>> gaps;
+    ForEachGap(out, parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
+                                                   std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
+    for (const auto &g : gaps)
+        MapGap(m, g[0], g[1], g[2], g[3]);
+    if (moves)
+        MapMoves(m);
+}
+
+void GuessPastIgnored(const Version &parent, Passing &p) {
+    std::vector<std::array<std::uint32_t, 4>> gaps;
+    ForEachGap(p, parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
+                                                 std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
+    for (const auto &[pf, pt, cf, ct] : gaps) {
+        if (pf >= pt)
+            continue;
+        for (std::uint32_t c = cf; c < ct; c++)
+            if (p.unitFrom[c] == kNew)
+                p.unitFrom[c] = static_cast<std::int32_t>(pf + static_cast<std::uint64_t>(c - cf) * (pt - pf) / (ct - cf));
+    }
+    // Lines the same way, between those that the line diff kept.
+    std::int64_t lastChild = -1, lastParent = -1;
+    const std::size_t lines = p.lineFrom.size(), parentLines = LineCount(parent);
+    for (std::size_t c = 0; c <= lines; c++) {
+        if (c < lines && p.lineFrom[c] == kNew)
+            continue;
+        const std::int64_t parentLine = c < lines ? p.lineFrom[c] : static_cast<std::int64_t>(parentLines);
+        const std::int64_t from = lastParent + 1, span = parentLine - from, children = static_cast<std::int64_t>(c) - lastChild - 1;
+        for (std::int64_t k = 0; span > 0 && k < children; k++)
+            p.lineFrom[static_cast<std::size_t>(lastChild + 1 + k)] = static_cast<std::int32_t>(from + k * span / children);
+        lastChild = static_cast<std::int64_t>(c);
+        lastParent = std::max(lastParent, parentLine);
+    }
+}
+
+} // namespace codeblame
