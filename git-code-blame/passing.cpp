@@ -88,13 +88,12 @@ bool IsToken(const Unit &u, const Units &units, std::string_view text) {
     return u.kind == tokens::UnitKind::Token && tokens::TextOf(units, u) == text;
 }
 
-// The movable lines among the units [from, to) of a version of which no
-// unit is `taken` yet.
-std::vector<MovableLine> MovableLines(const Version &v, std::uint32_t from, std::uint32_t to,
-                                      const std::vector<bool> &taken) {
+// The movable lines of a version of which no unit is `taken` yet.
+std::vector<MovableLine> MovableLines(const Version &v, const std::vector<bool> &taken) {
     const Units &units = v.units;
+    const std::uint32_t to = static_cast<std::uint32_t>(units.units.size());
     std::vector<MovableLine> lines;
-    for (std::uint32_t i = from; i < to;) {
+    for (std::uint32_t i = 0; i < to;) {
         const Unit &u = units.units[i];
         std::uint32_t end = i;
         if (u.kind == tokens::UnitKind::Token && (u.flags & tokens::kStartsDirective) &&
@@ -138,19 +137,21 @@ std::vector<MovableLine> MovableLines(const Version &v, std::uint32_t from, std:
 }
 
 // Include lines and using-declarations that a block reordered: each
-// child line that nothing maps is the parent's line of the same units.
-void KeepReorderedLines(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::uint32_t childFrom,
-                        std::uint32_t childTo) {
+// child line that nothing maps is the parent's line of the same units,
+// wherever the line diff left that line. Their order is the block's, not
+// the file's, so they are matched before the tokens between the lines
+// kept, and never bound where those tokens are looked for.
+void KeepReorderedLines(Mapping &m) {
     std::vector<bool> childTaken(m.child.units.units.size(), false);
-    for (std::uint32_t c = childFrom; c < childTo; c++)
+    for (std::size_t c = 0; c < childTaken.size(); c++)
         childTaken[c] = m.out.unitFrom[c] != kNew;
-    std::vector<MovableLine> parentLines = MovableLines(m.parent, parentFrom, parentTo, m.parentTaken);
+    std::vector<MovableLine> parentLines = MovableLines(m.parent, m.parentTaken);
     if (parentLines.empty())
         return;
     std::unordered_multimap<std::string, std::size_t> byKey;
     for (std::size_t i = 0; i < parentLines.size(); i++)
         byKey.emplace(parentLines[i].key, i);
-    for (const MovableLine &line : MovableLines(m.child, childFrom, childTo, childTaken)) {
+    for (const MovableLine &line : MovableLines(m.child, childTaken)) {
         const auto found = byKey.find(line.key);
         if (found == byKey.end())
             continue;
@@ -161,16 +162,28 @@ void KeepReorderedLines(Mapping &m, std::uint32_t parentFrom, std::uint32_t pare
     }
 }
 
-// Between two units that the lines kept: the tokens that both hold.
+// Between two units that the lines kept: the tokens that both hold,
+// among those that nothing maps yet.
 void MapGap(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::uint32_t childFrom,
             std::uint32_t childTo) {
-    if (parentFrom >= parentTo || childFrom >= childTo)
+    std::vector<std::uint32_t> parents, children;
+    std::vector<Symbol> a, b;
+    for (std::uint32_t p = parentFrom; p < parentTo; p++) {
+        if (!m.parentTaken[p]) {
+            parents.push_back(p);
+            a.push_back(m.parentUnits[p]);
+        }
+    }
+    for (std::uint32_t c = childFrom; c < childTo; c++) {
+        if (m.out.unitFrom[c] == kNew) {
+            children.push_back(c);
+            b.push_back(m.childUnits[c]);
+        }
+    }
+    if (a.empty() || b.empty())
         return;
-    const std::vector<Symbol> a(m.parentUnits.begin() + parentFrom, m.parentUnits.begin() + parentTo);
-    const std::vector<Symbol> b(m.childUnits.begin() + childFrom, m.childUnits.begin() + childTo);
     for (const Match &match : CommonSubsequence(a, b))
-        Link(m, childFrom + match.b, parentFrom + match.a);
-    KeepReorderedLines(m, parentFrom, parentTo, childFrom, childTo);
+        Link(m, children[match.b], parents[match.a]);
 }
 
 // Calls `gap` for each stretch between units already mapped: the parent's
@@ -254,11 +267,12 @@ void MapVersions(const Version &parent, const Version &child, bool moves, Passin
         out.lineFrom[match.b] = static_cast<std::int32_t>(match.a);
         KeepLinesUnits(m, match.a, match.b);
     }
-    // The gaps are those between the units kept so far, so the mapping is
-    // read before it is added to.
+    // The gaps are those between the units that the kept lines hold, which
+    // come in the same order in both versions.
     std::vector<std::array<std::uint32_t, 4>> gaps;
     ForEachGap(out, parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
                                                    std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
+    KeepReorderedLines(m);
     for (const auto &g : gaps)
         MapGap(m, g[0], g[1], g[2], g[3]);
     if (moves)
