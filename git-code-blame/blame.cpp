@@ -106,7 +106,7 @@ void PassTo(Blaming &b, std::int32_t from, std::int32_t to, const Passing *passi
 void PassByVersions(Blaming &b, std::int32_t from, std::int32_t to, const Version &child, bool guess) {
     const std::shared_ptr<Version> parent = VersionOf(b, b.board.origins[static_cast<std::size_t>(to)].blob);
     Passing passing;
-    MapVersions(*parent, child, b.setup.moves, passing);
+    MapVersions(*parent, child, b.setup.rules, passing);
     PassTo(b, from, to, &passing, false);
     if (guess && !b.board.origins[static_cast<std::size_t>(from)].pending.empty()) {
         GuessPastIgnored(*parent, passing);

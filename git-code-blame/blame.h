@@ -11,6 +11,7 @@
 
 #include "file_version.h"
 #include "history.h"
+#include "passing.h"
 
 #include "git/object_reader.h"
 
@@ -54,7 +55,7 @@ struct BlameSetup {
     std::vector<std::pair<long, long>> lines;  // the lines to show, [from, to) each, in order
     std::vector<std::string> walking;  // git log's options (--first-parent)
     std::set<std::string> ignored;     // commits to look past
-    bool moves = false;
+    PassingRules rules;
     bool root = false;                 // a root commit is no boundary
     tokens::Dialect dialect = tokens::Dialect::Cxx;
 };

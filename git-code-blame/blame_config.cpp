@@ -16,16 +16,12 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-// A path as git_config_pathname expands it: ~/ from $HOME; relative to
-// the top of the work tree, where git blame runs.
-std::string ExpandedPath(const std::string &path, const std::string &top) {
-    if (path.empty() || path[0] == '/' || top.empty())
+// A path as git expands one of its settings: ~/ from $HOME.
+std::string ExpandedPath(const std::string &path) {
+    if (path.compare(0, 2, "~/") != 0)
         return path;
-    if (path.compare(0, 2, "~/") == 0) {
-        const char *home = std::getenv("HOME");
-        return std::string(home != nullptr ? home : "") + path.substr(1);
-    }
-    return top + "/" + path;
+    const char *home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + path.substr(1);
 }
 
 void TakeBoolean(const std::string &key, const std::string &value, bool valued, bool &setting) {
@@ -58,7 +54,7 @@ bool ReadBoolean(const std::string &text, bool &value) {
     return true;
 }
 
-BlameConfig ReadBlameConfig(const std::string &top) {
+BlameConfig ReadBlameConfig() {
     BlameConfig c;
     // -z: each setting is its key, then a line feed and its value where it
     // has one, then a NUL. Keys come lowered.
@@ -88,7 +84,7 @@ BlameConfig ReadBlameConfig(const std::string &top) {
         else if (key == "core.quotepath")
             TakeBoolean(key, value, valued, c.quoteHighBytes);
         else if (key == "blame.ignorerevsfile")
-            c.ignoreRevsFiles.push_back(ExpandedPath(value, top));
+            c.ignoreRevsFiles.push_back(ExpandedPath(value));
     }
     return c;
 }

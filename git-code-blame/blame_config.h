@@ -22,10 +22,8 @@ struct BlameConfig {
     bool quoteHighBytes = true;                // core.quotePath
 };
 
-// Reads the settings; a relative ignoreRevsFile is taken from `top`, the
-// work tree's top, where git blame reads it. Throws Trouble where a
-// setting is no boolean.
-BlameConfig ReadBlameConfig(const std::string &top);
+// Reads the settings. Throws Trouble where a setting is no boolean.
+BlameConfig ReadBlameConfig();
 
 // A boolean as git reads one: true, yes, on, or a number not 0; false, no,
 // off, the empty value, or 0. False where it is none of these.

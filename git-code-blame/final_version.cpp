@@ -157,7 +157,7 @@ FinalVersion FindFinalVersion(const Options &options, const Repository &reposito
             throw git::Trouble("the file's blob in " + rev + " is missing or corrupt", git::TakeSaid(objects));
     } else {
         f.parent = commit;
-        f.bytes = options.contents.empty() ? ReadWorkTreeFile(options.file)
+        f.bytes = options.contents.empty() ? ReadWorkTreeFile(f.path)
                                            : ReadFile(options.contents, "cannot open");
     }
     if (LooksBinary(f.bytes))

@@ -33,8 +33,9 @@ struct FinalVersion {
     tokens::Dialect dialect = tokens::Dialect::Cxx;
 };
 
-// Finds the final version that `options` name. Throws Trouble where the
-// revision or the path names nothing.
+// Finds the final version that `options` name, the command run at the
+// work tree's top. Throws Trouble where the revision or the path names
+// nothing.
 FinalVersion FindFinalVersion(const Options &options, const Repository &repository, git::ObjectReader &objects);
 
 } // namespace codeblame

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +100,10 @@ bool ReadCommit(HistoryStream &s) {
             TakeRecord(s, c);
     if (c.blob.empty())
         Malformed(s);
+    if (s.firstParent && c.parents.size() > 1) {
+        c.parents.resize(1);
+        c.parentBlobs.resize(1);
+    }
     s.next = std::move(c);
     s.held = true;
     return true;
@@ -108,9 +114,21 @@ bool ReadCommit(HistoryStream &s) {
 void StartHistory(HistoryStream &s, const std::vector<std::string> &from, const std::string &path,
                   const std::vector<std::string> &walking) {
     s.path = path;
-    std::vector<std::string> arguments{"log",         "--date-order", "--parents",   "-c",        "--raw",
-                                       "-z",          "--no-abbrev",  "--no-renames", "--no-ext-diff",
-                                       "--no-textconv", kFormat};
+    s.firstParent = std::find(walking.begin(), walking.end(), "--first-parent") != walking.end();
+    // A merge's raw record compares the path with every parent (-c), or,
+    // following first parents alone, with the first: a merge that took
+    // the second parent's file differs from the first only.
+    std::vector<std::string> arguments{"log",
+                                       "--date-order",
+                                       "--parents",
+                                       s.firstParent ? "--diff-merges=first-parent" : "-c",
+                                       "--raw",
+                                       "-z",
+                                       "--no-abbrev",
+                                       "--no-renames",
+                                       "--no-ext-diff",
+                                       "--no-textconv",
+                                       kFormat};
     arguments.insert(arguments.end(), walking.begin(), walking.end());
     arguments.insert(arguments.end(), from.begin(), from.end());
     arguments.emplace_back("--");

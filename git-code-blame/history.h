@@ -34,6 +34,7 @@ struct HistoryStream {
     std::string field;
     bool started = false, ended = false;
     bool held = false;   // `next` holds the next commit, read ahead
+    bool firstParent = false;  // merges pass to their first parent alone (git log names them all)
     HistoryCommit next;
 };
 

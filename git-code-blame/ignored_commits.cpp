@@ -10,10 +10,10 @@
 namespace codeblame {
 namespace {
 
-void ReadList(const std::string &file, std::size_t digits, git::ObjectReader &objects, std::set<std::string> &ids) {
-    std::ifstream list(file, std::ios::binary);
+void ReadList(const ListFile &file, std::size_t digits, git::ObjectReader &objects, std::set<std::string> &ids) {
+    std::ifstream list(file.path, std::ios::binary);
     if (!list)
-        throw git::Trouble("could not open object name list: " + file);
+        throw git::Trouble("could not open object name list: " + file.given);
     std::string line;
     while (std::getline(list, line)) {
         const git::ListLine entry = git::ReadListLine(line, digits);
@@ -26,16 +26,16 @@ void ReadList(const std::string &file, std::size_t digits, git::ObjectReader &ob
             ids.insert(commit.id);
     }
     if (list.bad())
-        throw git::Trouble("could not read object name list: " + file + ": " + std::strerror(errno));
+        throw git::Trouble("could not read object name list: " + file.given + ": " + std::strerror(errno));
 }
 
 } // namespace
 
-std::set<std::string> ReadIgnoredCommits(const std::vector<std::string> &files, const std::vector<std::string> &revs,
+std::set<std::string> ReadIgnoredCommits(const std::vector<ListFile> &files, const std::vector<std::string> &revs,
                                          std::size_t digits, git::ObjectReader &objects) {
     std::set<std::string> ids;
-    for (const std::string &file : files) {
-        if (file.empty())
+    for (const ListFile &file : files) {
+        if (file.path.empty())
             ids.clear();
         else
             ReadList(file, digits, objects, ids);

@@ -15,9 +15,14 @@
 
 namespace codeblame {
 
+struct ListFile {
+    std::string path;   // where to open it
+    std::string given;  // its name as given, for messages
+};
+
 // Throws Trouble where a list cannot be read or holds what is no name,
 // or where an --ignore-rev names no commit.
-std::set<std::string> ReadIgnoredCommits(const std::vector<std::string> &files, const std::vector<std::string> &revs,
+std::set<std::string> ReadIgnoredCommits(const std::vector<ListFile> &files, const std::vector<std::string> &revs,
                                          std::size_t digits, git::ObjectReader &objects);
 
 } // namespace codeblame

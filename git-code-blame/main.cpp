@@ -10,6 +10,7 @@
 #include "line_ranges.h"
 #include "options.h"
 #include "output.h"
+#include "repository_path.h"
 
 #include "common/close_stdout.h"
 #include "common/descriptors.h"
@@ -18,6 +19,7 @@
 #include "common/program_name.h"
 #include "git/process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,9 +28,14 @@
 namespace codeblame {
 namespace {
 
-// Hands the file to git blame itself, with the same arguments: what is
-// not C or C++ is blamed by lines.
-[[noreturn]] void HandOver(const Options &options) {
+// Hands the file to git blame itself, with the same arguments, in the
+// folder where the command was run (`here`): what is not C or C++ is
+// blamed by lines.
+[[noreturn]] void HandOver(const Options &options, int here) {
+    if (fchdir(here) != 0) {
+        kit::Tell(std::string("cannot go back to the current folder: ") + std::strerror(errno));
+        std::exit(kTrouble);
+    }
     std::vector<char *> argv;
     std::string git = "git", blame = "blame";
     argv.push_back(git.data());
@@ -49,13 +56,27 @@ std::size_t ObjectDigits() {
 
 int Blame(Options &options, kit::LineOutput &output) {
     const Repository repository = FindRepository();
-    const BlameConfig config = ReadBlameConfig(repository.top);
+    // As git's commands do, this runs at the work tree's top, so that the
+    // repository's paths are paths from here; the names of the files to
+    // read, given from the current folder, are made absolute first.
+    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0)
+        throw git::Trouble("cannot open the current folder: " + std::string(std::strerror(errno)));
+    std::vector<ListFile> givenLists;
+    for (const std::string &list : options.ignoreRevsFiles)
+        givenLists.push_back({repository.workTree ? FromCurrentFolder(list) : list, list});
+    if (repository.workTree) {
+        options.contents = FromCurrentFolder(options.contents);
+        if (chdir(repository.top.c_str()) != 0)
+            throw git::Trouble("cannot go to the work tree's top: " + std::string(std::strerror(errno)));
+    }
+    const BlameConfig config = ReadBlameConfig();
     git::ObjectReader objects;
     git::StartObjectReader(objects);
     FinalVersion final = FindFinalVersion(options, repository, objects);
     if (!final.tokens) {
         git::StopObjectReader(objects);
-        HandOver(options);
+        HandOver(options, here);
     }
     options.showEmail = options.showEmail || config.showEmail;
     options.blankBoundary = options.blankBoundary || config.blankBoundary;
@@ -68,8 +89,10 @@ int Blame(Options &options, kit::LineOutput &output) {
                           config.markUnblamable,
                           !options.date.empty() ? options.date : !config.date.empty() ? config.date : "iso",
                           ReadLineRanges(options.ranges, final.bytes, final.path)};
-    std::vector<std::string> lists = config.ignoreRevsFiles;
-    lists.insert(lists.end(), options.ignoreRevsFiles.begin(), options.ignoreRevsFiles.end());
+    std::vector<ListFile> lists;
+    for (const std::string &list : config.ignoreRevsFiles)
+        lists.push_back({list, list});
+    lists.insert(lists.end(), givenLists.begin(), givenLists.end());
     BlameSetup setup;
     setup.start = final.start;
     setup.path = final.path;
@@ -78,7 +101,8 @@ int Blame(Options &options, kit::LineOutput &output) {
     setup.hexDigits = out.hexDigits;
     setup.walking = options.walking;
     setup.ignored = ReadIgnoredCommits(lists, options.ignoreRevs, out.hexDigits, objects);
-    setup.moves = options.moves;
+    setup.rules.moves = options.moves;
+    setup.rules.keepReordered = !options.formatterEdits;
     setup.root = options.root || config.showRoot;
     setup.dialect = final.dialect;
     setup.lines = out.lines;

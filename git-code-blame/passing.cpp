@@ -256,7 +256,7 @@ void MapMoves(Mapping &m) {
 
 } // namespace
 
-void MapVersions(const Version &parent, const Version &child, bool moves, Passing &out) {
+void MapVersions(const Version &parent, const Version &child, PassingRules rules, Passing &out) {
     Symbols symbols;
     Mapping m{parent, child, UnitSymbols(symbols, parent.units), UnitSymbols(symbols, child.units), out, {}};
     out.unitFrom.assign(child.units.units.size(), kNew);
@@ -272,10 +272,11 @@ void MapVersions(const Version &parent, const Version &child, bool moves, Passin
     std::vector<std::array<std::uint32_t, 4>> gaps;
     ForEachGap(out, parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
                                                    std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
-    KeepReorderedLines(m);
+    if (rules.keepReordered)
+        KeepReorderedLines(m);
     for (const auto &g : gaps)
         MapGap(m, g[0], g[1], g[2], g[3]);
-    if (moves)
+    if (rules.moves)
         MapMoves(m);
 }
 

@@ -25,9 +25,13 @@ struct Passing {
     std::vector<std::int32_t> lineFrom;  // by the child's line: the parent's that the line diff kept, or kNew
 };
 
-// Maps `child` onto `parent`; with `moves`, runs of tokens found
-// elsewhere in the parent too.
-void MapVersions(const Version &parent, const Version &child, bool moves, Passing &passing);
+struct PassingRules {
+    bool moves = false;          // runs of tokens found elsewhere in the parent are theirs
+    bool keepReordered = true;   // include and using lines that a block reordered are the parent's
+};
+
+// Maps `child` onto `parent`, by `rules`.
+void MapVersions(const Version &parent, const Version &child, PassingRules rules, Passing &passing);
 
 // Guesses, for a commit that blame is told to look past, a parent's unit
 // for each child unit that MapVersions left new: the one at the same

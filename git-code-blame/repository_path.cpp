@@ -3,6 +3,12 @@
 
 #include "git/process.h"
 
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <string_view>
 #include <vector>
 
@@ -48,6 +54,15 @@ std::string RepositoryPath(const std::string &given, const std::string &prefix, 
     for (const std::string &part : parts)
         path += (path.empty() ? "" : "/") + part;
     return path;
+}
+
+std::string FromCurrentFolder(const std::string &name) {
+    if (name.empty() || name == "-" || name[0] == '/')
+        return name;
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr)
+        throw git::Trouble("cannot find the current folder: " + std::string(std::strerror(errno)));
+    return std::string(here) + "/" + name;
 }
 
 } // namespace codeblame

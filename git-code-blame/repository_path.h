@@ -15,6 +15,11 @@ namespace codeblame {
 // there is no work tree). Throws Trouble where it lies outside.
 std::string RepositoryPath(const std::string &given, const std::string &prefix, const std::string &top);
 
+// A name given on the command line, of a file to read, as it must be
+// written once the command has moved to the work tree's top: absolute.
+// "-" (standard input) and the empty name stay as they are.
+std::string FromCurrentFolder(const std::string &name);
+
 } // namespace codeblame
 
 #endif
