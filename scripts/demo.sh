@@ -10,7 +10,7 @@ source scripts/lib.sh
 # that git reformats reads.
 bash scripts/setup.sh iproute2 clang-format
 kit_quietly cmake --preset release
-kit_quietly cmake --build --preset release --target freshtag codeprint codeprintsum git-reformats client standin-daemon
+kit_quietly cmake --build --preset release --target freshtag codeprint codeprintsum git-reformats git-code-blame client standin-daemon
 bin=build/release
 
 echo "== freshtag: a fresh random identifier"
@@ -118,6 +118,23 @@ status=0
 checked=$(cd "$repo" && git reformats --check=.git-blame-ignore-revs) || status=$?
 printf '%s\n(status %s)\n' "$checked" "$status"
 [ "$status" -eq 1 ] || { echo "the check should have found the GNU-style commit" >&2; exit 1; }
+
+echo
+echo "== git code-blame: who last changed what each line says, through every reformat"
+export PATH=$PWD/$bin/git-code-blame:$PATH
+echo "\$ git blame -s seq.c"
+(cd "$repo" && git blame -s seq.c)
+echo "\$ git code-blame -s seq.c"
+(cd "$repo" && git code-blame -s seq.c)
+# The GNU-style commit edited one line and reformatted the rest: it is
+# named on that line alone, and the first commit on the others.
+blamed=$(cd "$repo" && git code-blame -l -s seq.c)
+edited=$(printf '%s\n' "$blamed" | grep -c "^$(git -C "$repo" rev-parse HEAD) .*x + 2;$") || true
+first=$(printf '%s\n' "$blamed" | grep -c "^^$(git -C "$repo" rev-parse HEAD~3 | cut -c1-39) ") || true
+if [ "$edited" -ne 1 ] || [ "$first" -ne "$(($(wc -l < "$repo/seq.c") - 1))" ]; then
+    echo "git code-blame should have named the edit on its line alone" >&2
+    exit 1
+fi
 
 echo
 echo "== client: one log datagram to a log daemon on 127.0.0.1:10154"
