@@ -24,6 +24,7 @@ struct Line {
 struct Block {
     Edits kind = kIncludes;
     std::vector<Line> lines;
+    bool commentLines = false; // comments stand alone on lines among the includes
 };
 
 // One element of a side's tokens: a token, or a block of lines.
@@ -176,6 +177,20 @@ std::uint32_t ReadBlock(Side &s, Edits kind, std::uint32_t unit) {
         // blank line ends their block, as it ends clang-format's.
         if (kind == kUsings && at != unit && units[at].line > units[at - 1].lastLine + 1)
             break;
+        // A comment on lines of its own between two includes is no code:
+        // its words are compared with the rest, and the includes on
+        // either side stay in one block, in their order.
+        if (kind == kIncludes && at != unit && !IsToken(units[at])) {
+            std::uint32_t after = at;
+            while (after < units.size() && !IsToken(units[after]))
+                after++;
+            Line probe;
+            if (after == units.size() || ReadLine(s, kind, after, probe) == after)
+                break;
+            block.commentLines = true;
+            at = after;
+            continue;
+        }
         Line line;
         const std::uint32_t next = ReadLine(s, kind, at, line);
         if (next == at)
@@ -255,6 +270,9 @@ bool SameBlock(Side &a, const Block &x, Side &b, const Block &y, Edits &made) {
     const std::vector<std::string> xs = TokensOf(x), ys = TokensOf(y);
     if (xs == ys)
         return true;
+    // No formatter moves an include across a comment line.
+    if (x.commentLines || y.commentLines)
+        return false;
     const auto lines = [](const Block &block) { return Sorted(LinesOf(block)); };
     if (Sorted(xs) != Sorted(ys)) {
         // clang-format drops an include that another, the same to its
