@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "history.h"
 
+#include "git/commit_record.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,19 +20,6 @@ namespace {
 // "::<modes> <ids> <statuses>" with one more of each for the merge
 // itself) and the path. Fields end with NUL; some are empty.
 constexpr const char *kFormat = "--format=%x01%H %P%x00%ct%x00";
-
-std::vector<std::string> Words(std::string_view text) {
-    std::vector<std::string> words;
-    while (!text.empty()) {
-        const std::size_t blank = text.find(' ');
-        if (blank != 0)
-            words.emplace_back(text.substr(0, blank));
-        if (blank == std::string_view::npos)
-            break;
-        text.remove_prefix(blank + 1);
-    }
-    return words;
-}
 
 [[noreturn]] void Malformed(HistoryStream &s) { git::Fail(s.log, "git log said what cannot be read"); }
 
@@ -59,7 +48,7 @@ void TakeRecord(HistoryStream &s, HistoryCommit &c) {
     std::size_t colons = 0;
     while (colons < s.field.size() && s.field[colons] == ':')
         colons++;
-    const std::vector<std::string> words = Words(std::string_view(s.field).substr(colons));
+    const std::vector<std::string> words = git::SplitAtBlanks(std::string_view(s.field).substr(colons));
     // Modes, then ids, for each parent and the commit, then the statuses.
     const std::size_t sides = colons + 1;
     if (words.size() != 2 * sides + 1)
@@ -86,7 +75,7 @@ bool ReadCommit(HistoryStream &s) {
     if (s.field.front() != '\x01')
         Malformed(s);
     HistoryCommit c;
-    std::vector<std::string> words = Words(std::string_view(s.field).substr(1));
+    std::vector<std::string> words = git::SplitAtBlanks(std::string_view(s.field).substr(1));
     if (words.empty())
         Malformed(s);
     c.id = std::move(words.front());
@@ -184,7 +173,7 @@ bool FindRename(const std::string &parent, const std::string &commit, const std:
     for (std::size_t i = 0; i < fields.size(); i++) {
         if (fields[i].empty() || fields[i].front() != ':')
             continue;
-        const std::vector<std::string> words = Words(fields[i].substr(1));
+        const std::vector<std::string> words = git::SplitAtBlanks(fields[i].substr(1));
         const bool renamed = words.size() == 5 && !words[4].empty() && words[4][0] == 'R';
         if (renamed && i + 2 < fields.size() && fields[i + 2] == path) {
             oldPath = std::string(fields[i + 1]);

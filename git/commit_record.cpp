@@ -6,19 +6,6 @@
 namespace git {
 namespace {
 
-std::vector<std::string> SplitAtBlanks(std::string_view text) {
-    std::vector<std::string> words;
-    while (!text.empty()) {
-        const std::size_t blank = text.find(' ');
-        if (blank != 0)
-            words.emplace_back(text.substr(0, blank));
-        if (blank == std::string_view::npos)
-            break;
-        text.remove_prefix(blank + 1);
-    }
-    return words;
-}
-
 bool ReadHeader(std::string_view field, Commit &commit) {
     if (field.empty() || field.front() != '\x01')
         return false;
@@ -48,6 +35,19 @@ bool ReadRecord(std::string_view field, Change &change) {
 bool NamesTwoPaths(char status) { return status == 'R' || status == 'C'; }
 
 } // namespace
+
+std::vector<std::string> SplitAtBlanks(std::string_view text) {
+    std::vector<std::string> words;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        if (blank != 0)
+            words.emplace_back(text.substr(0, blank));
+        if (blank == std::string_view::npos)
+            break;
+        text.remove_prefix(blank + 1);
+    }
+    return words;
+}
 
 bool HoldsCommit(const CommitReader &reader) { return reader.next != FieldStep::Header || !reader.commit.id.empty(); }
 

@@ -55,6 +55,10 @@ FieldMeans TakeField(CommitReader &reader, std::string_view field, Commit &finis
 // Whether a commit is being read; at the end of the output, the last.
 bool HoldsCommit(const CommitReader &reader);
 
+// The words of a field of git's raw output ("<id> <parents>", ":<mode>
+// <mode> <id> <id> <status>"), which blanks part.
+std::vector<std::string> SplitAtBlanks(std::string_view text);
+
 } // namespace git
 
 #endif
