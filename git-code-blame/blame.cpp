@@ -102,8 +102,10 @@ void PassTo(Blaming &b, std::int32_t from, std::int32_t to, const Passing *passi
     b.board.origins[static_cast<std::size_t>(from)].pending = std::move(kept);
 }
 
-// Passes by comparing the versions of the two origins.
-void PassByVersions(Blaming &b, std::int32_t from, std::int32_t to, const Version &child, bool guess) {
+// Passes by comparing the versions of the two origins; `previous` is the
+// origin that the output names as the one compared with.
+void PassByVersions(Blaming &b, std::int32_t from, std::int32_t to, const Version &child, bool guess,
+                    std::int32_t previous) {
     const std::shared_ptr<Version> parent = VersionOf(b, b.board.origins[static_cast<std::size_t>(to)].blob);
     Passing passing;
     MapVersions(*parent, child, b.setup.rules, passing);
@@ -114,7 +116,7 @@ void PassByVersions(Blaming &b, std::int32_t from, std::int32_t to, const Versio
     }
     Origin &o = b.board.origins[static_cast<std::size_t>(from)];
     if (o.previous < 0)
-        o.previous = to;
+        o.previous = previous;
 }
 
 // What an origin is still suspected of, it made.
@@ -157,7 +159,7 @@ bool PassThroughRename(Blaming &b, std::int32_t origin, const HistoryCommit &com
         if (!FindRename(parent, commit.id, path, oldPath, oldBlob))
             continue;
         const std::int32_t to = OriginOf(b, parent, oldPath, oldBlob);
-        PassByVersions(b, origin, to, child, false);
+        PassByVersions(b, origin, to, child, false, to);
         StartStream(b, parent, oldPath, to);
         return true;
     }
@@ -173,6 +175,14 @@ bool IsBoundary(Blaming &b, const std::string &id) {
         if (Exists(b, parent))
             return false;
     return true;
+}
+
+// The commit's own parent where history names the one that last changed
+// the file before it: git blame names the version in the commit's own
+// parent as the previous one, though that parent left the file alone.
+std::string OwnParent(Blaming &b, const HistoryCommit &commit, std::size_t i) {
+    const std::vector<std::string> &own = InfoOf(b, commit.id).parents;
+    return own.size() == commit.parents.size() ? own[i] : commit.parents[i];
 }
 
 void Process(Blaming &b, std::int32_t origin, const HistoryCommit &commit) {
@@ -191,7 +201,8 @@ void Process(Blaming &b, std::int32_t origin, const HistoryCommit &commit) {
         if (commit.parentBlobs[i].empty() || b.board.origins[static_cast<std::size_t>(origin)].pending.empty())
             continue;
         any = true;
-        PassByVersions(b, origin, OriginOf(b, commit.parents[i], path, commit.parentBlobs[i]), *child, ignored);
+        PassByVersions(b, origin, OriginOf(b, commit.parents[i], path, commit.parentBlobs[i]), *child, ignored,
+                       OriginOf(b, OwnParent(b, commit, i), path, commit.parentBlobs[i]));
     }
     if (!any && !b.board.origins[static_cast<std::size_t>(origin)].pending.empty())
         PassThroughRename(b, origin, commit, *child);
@@ -234,7 +245,7 @@ void Begin(Blaming &b, std::size_t stream, const HistoryCommit &commit) {
         return;
     }
     const std::shared_ptr<Version> child = VersionOf(b, w.blob);
-    PassByVersions(b, waiting, to, *child, false);
+    PassByVersions(b, waiting, to, *child, false, to);
     TakeGuilt(b, waiting, *child);
 }
 
@@ -293,7 +304,7 @@ void AssignBlame(const BlameSetup &setup, git::ObjectReader &objects, Scoreboard
                                            : git::LookUpObject(objects, setup.workTreeParent + ":" + setup.path);
         if (head.found && head.type == "blob") {
             const std::int32_t to = OriginOf(b, setup.workTreeParent, setup.path, head.id);
-            PassByVersions(b, tree, to, board.final, false);
+            PassByVersions(b, tree, to, board.final, false, to);
             StartStream(b, setup.workTreeParent, setup.path, to);
         }
         TakeGuilt(b, tree, board.final);

@@ -7,9 +7,16 @@
 #include "git/process.h"
 #include "git/quoting.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string_view>
 
@@ -60,39 +67,67 @@ std::vector<bool> NamespaceCommentWords(const Version &v) {
     return set;
 }
 
-// The edits of formatters that claim no line: braces and semicolons, and
-// namespace comments.
-std::vector<bool> FormattersEdits(const Version &v) {
-    std::vector<bool> set = NamespaceCommentWords(v);
+// How little a unit claims its line: what the code says claims it (0);
+// braces and semicolons (1) only where nothing else stands there; and the
+// words of a namespace's closing comment (2) not even over the brace that
+// they follow, as a formatter writes them after a brace that was there.
+std::vector<int> ClaimRanks(const Version &v) {
+    const std::vector<bool> namespaceWords = NamespaceCommentWords(v);
+    std::vector<int> ranks(v.units.units.size(), 0);
     for (std::size_t i = 0; i < v.units.units.size(); i++) {
         const Unit &u = v.units.units[i];
-        if (u.kind == tokens::UnitKind::Token && edits::IsFormatterPunctuation(tokens::TextOf(v.units, u)))
-            set[i] = true;
+        if (namespaceWords[i])
+            ranks[i] = 2;
+        else if (u.kind == tokens::UnitKind::Token && edits::IsFormatterPunctuation(tokens::TextOf(v.units, u)))
+            ranks[i] = 1;
     }
-    return set;
+    return ranks;
+}
+
+// The comment word that a line of a comment's markers alone belongs to,
+// as formatters lay comments out: the first word after a line that opens
+// the comment (`/*`), else the word before the line (` */`, ` *`); -1
+// for a line of blanks, and for one that no word is beside.
+std::int64_t CommentWordOf(const Version &v, std::size_t line) {
+    const std::string_view text = LineOf(v, line);
+    if (text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos)
+        return -1;
+    const std::vector<Unit> &units = v.units.units;
+    const std::uint32_t next = UnitsFrom(v, line);
+    const bool wordNext = next < units.size() && units[next].kind == tokens::UnitKind::Word;
+    if (wordNext && (units[next].flags & tokens::kStartsComment) && text.find("/*") != std::string_view::npos)
+        return next;
+    if (next > 0 && units[next - 1].kind == tokens::UnitKind::Word)
+        return next - 1;
+    return wordNext ? next : -1;
+}
+
+bool ClaimsMore(const Scoreboard &board, const std::vector<int> &ranks, std::size_t unit, std::size_t than) {
+    if (ranks[unit] != ranks[than])
+        return ranks[unit] < ranks[than];
+    return board.suspects[unit].order < board.suspects[than].order;
 }
 
 std::vector<LineBlame> BlameLines(const Scoreboard &board, bool formatterEdits) {
     const Version &v = board.final;
     const std::size_t lines = LineCount(v);
     std::vector<LineBlame> blamed(lines);
-    const std::vector<bool> claimsNothing =
-        formatterEdits ? std::vector<bool>(v.units.units.size(), false) : FormattersEdits(v);
-    // For each line, the best unit that stands on it: one that claims, the
-    // first found guilty (the newest commit's), else any.
-    std::vector<std::int64_t> best(lines, -1), bestAny(lines, -1);
+    const std::vector<int> ranks = formatterEdits ? std::vector<int>(v.units.units.size(), 0) : ClaimRanks(v);
+    // For each line, the best unit that stands on it: the one that claims
+    // it most, and among those the first found guilty (the newest commit's).
+    std::vector<std::int64_t> best(lines, -1);
     for (std::size_t i = 0; i < v.units.units.size(); i++) {
         const Unit &u = v.units.units[i];
         if (board.suspects[i].origin < 0)
             continue;
         for (std::uint32_t line = u.line; line <= u.lastLine && line <= lines; line++) {
-            std::int64_t &slot = claimsNothing[i] ? bestAny[line - 1] : best[line - 1];
-            if (slot < 0 || board.suspects[i].order < board.suspects[static_cast<std::size_t>(slot)].order)
+            std::int64_t &slot = best[line - 1];
+            if (slot < 0 || ClaimsMore(board, ranks, i, static_cast<std::size_t>(slot)))
                 slot = static_cast<std::int64_t>(i);
         }
     }
     for (std::size_t line = 0; line < lines; line++) {
-        const std::int64_t unit = best[line] >= 0 ? best[line] : bestAny[line];
+        const std::int64_t unit = best[line];
         if (unit < 0)
             continue;
         const Suspected &s = board.suspects[static_cast<std::size_t>(unit)];
@@ -101,8 +136,14 @@ std::vector<LineBlame> BlameLines(const Scoreboard &board, bool formatterEdits) 
     }
     const std::size_t units = v.units.units.size();
     for (std::size_t i = 0; i < board.bareLines.size(); i++) {
-        const Suspected &s = board.suspects[units + i];
-        blamed[static_cast<std::size_t>(board.bareLines[i])] = {s.origin, s.line, s.ignored};
+        // A line of a comment's markers is the comment's, at its word's line.
+        const std::size_t line = static_cast<std::size_t>(board.bareLines[i]);
+        const std::int64_t word = CommentWordOf(v, line);
+        const Suspected &own = board.suspects[units + i];
+        const Suspected &s = word >= 0 && board.suspects[static_cast<std::size_t>(word)].origin >= 0
+                                 ? board.suspects[static_cast<std::size_t>(word)]
+                                 : own;
+        blamed[line] = {s.origin, s.line, s.ignored};
     }
     return blamed;
 }
@@ -157,16 +198,39 @@ CommitInfo WorkTreeInfo(const std::string &path) {
     return c;
 }
 
-// The date of the work tree's version, which git cannot be asked for: as
-// iso, git blame's own mode, whatever the mode.
-std::string WorkTreeDate(const Person &p) {
-    const int zone = std::atoi(p.zone.c_str());
-    const std::time_t at = static_cast<std::time_t>(p.time + (zone / 100 * 3600 + (zone % 100) * 60));
-    std::tm t{};
-    gmtime_r(&at, &t);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &t);
-    return std::string(text) + p.zone;
+// The date of the work tree's version in the date mode, as git writes
+// it. git writes only the dates of commits, so a commit of that date is
+// made in a repository of this run's own, which is thrown away after:
+// the user's repository is never written to.
+std::string WorkTreeDate(const Person &p, const std::string &mode) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/git-code-blame-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        throw git::Trouble("cannot make a folder in " + folder.substr(0, folder.rfind('/')) + ": " +
+                           std::strerror(errno));
+    std::string date;
+    try {
+        const std::string gitDir = "--git-dir=" + folder + "/repository";
+        git::Run({"init", "-q", "--bare", "--object-format=sha1", folder + "/repository"});
+        const std::string person = p.name + " " + p.mail + " " + std::to_string(p.time) + " " + p.zone;
+        const std::string object = folder + "/commit";
+        std::ofstream commit(object, std::ios::binary);
+        // The empty tree, which every repository of SHA-1 knows.
+        commit << "tree 4b825dc642cb6eb9a060e54bf8d69288fbee4904\nauthor " << person << "\ncommitter " << person
+               << "\n\n-\n";
+        commit.close();
+        if (!commit)
+            throw git::Trouble("cannot write " + object);
+        const std::string id = git::Run({gitDir, "hash-object", "-t", "commit", "-w", object});
+        date = git::Run({gitDir, "show", "-s", "--no-walk", "--date=" + mode, "--format=%ad", id.substr(0, id.size() - 1)});
+    } catch (const git::Trouble &) {
+        std::filesystem::remove_all(folder);
+        throw;
+    }
+    std::filesystem::remove_all(folder);
+    if (!date.empty() && date.back() == '\n')
+        date.pop_back();
+    return date;
 }
 
 // Maps the people through the repository's mailmap, as git blame does.
@@ -221,7 +285,7 @@ void ReadNamesAndDates(std::map<std::string, Shown> &shown, const std::string &m
     }
     const auto tree = shown.find(workTree);
     if (tree != shown.end())
-        tree->second.date = WorkTreeDate(tree->second.info.author);
+        tree->second.date = WorkTreeDate(tree->second.info.author, mode);
 }
 
 // The width that git blame pads dates to, by their mode.
@@ -239,7 +303,7 @@ std::size_t DateWidth(const std::string &mode) {
         return 22;
     if (base == "human")
         return 16;
-    if (base == "default" || base == "normal")
+    if (base == "default" || base == "normal" || base == "local")
         return 30;
     if (base.rfind("format:", 0) == 0 || base.rfind("format", 0) == 0) {
         // The width of the first second of 1970, as git works it out.

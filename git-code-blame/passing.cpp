@@ -263,9 +263,20 @@ void MapVersions(const Version &parent, const Version &child, PassingRules rules
     out.lineFrom.assign(LineCount(child), kNew);
     m.parentTaken.assign(parent.units.units.size(), false);
     const std::vector<Symbol> parentLines = LineSymbols(symbols, parent), childLines = LineSymbols(symbols, child);
+    // A line that stands more than once on a side (a brace, a return type
+    // that a formatter put on a line of its own) may be kept for another
+    // of its copies, far from its own, and would then cut the tokens
+    // between the lines kept where they do not meet: its units are found
+    // among those tokens instead, as any other's.
+    std::unordered_map<Symbol, std::pair<std::uint32_t, std::uint32_t>> copies;  // in the parent, in the child
+    for (const Symbol line : parentLines)
+        copies[line].first++;
+    for (const Symbol line : childLines)
+        copies[line].second++;
     for (const Match &match : CommonSubsequence(parentLines, childLines)) {
         out.lineFrom[match.b] = static_cast<std::int32_t>(match.a);
-        KeepLinesUnits(m, match.a, match.b);
+        if (copies[parentLines[match.a]] == std::make_pair(1u, 1u))
+            KeepLinesUnits(m, match.a, match.b);
     }
     // The gaps are those between the units that the kept lines hold, which
     // come in the same order in both versions.
