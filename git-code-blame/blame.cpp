@@ -302,10 +302,14 @@ void AssignBlame(const BlameSetup &setup, git::ObjectReader &objects, Scoreboard
         const git::ObjectHeader head = setup.workTreeParent.empty()
                                            ? git::ObjectHeader{}
                                            : git::LookUpObject(objects, setup.workTreeParent + ":" + setup.path);
-        if (head.found && head.type == "blob") {
-            const std::int32_t to = OriginOf(b, setup.workTreeParent, setup.path, head.id);
+        std::string path = setup.path, blob = head.id;
+        // A file that HEAD lacks may be one renamed in the index, as git
+        // blame finds it there.
+        if ((head.found && head.type == "blob") ||
+            (!setup.workTreeParent.empty() && FindRename(setup.workTreeParent, "", setup.path, path, blob))) {
+            const std::int32_t to = OriginOf(b, setup.workTreeParent, path, blob);
             PassByVersions(b, tree, to, board.final, false, to);
-            StartStream(b, setup.workTreeParent, setup.path, to);
+            StartStream(b, setup.workTreeParent, path, to);
         }
         TakeGuilt(b, tree, board.final);
     } else {

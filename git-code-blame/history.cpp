@@ -162,7 +162,8 @@ void StopHistory(HistoryStream &s) {
 bool FindRename(const std::string &parent, const std::string &commit, const std::string &path, std::string &oldPath,
                 std::string &oldBlob) {
     const std::string said =
-        git::Run({"diff-tree", "-r", "-z", "--raw", "-M", "--no-abbrev", "--no-ext-diff", parent, commit});
+        commit.empty() ? git::Run({"diff-index", "--cached", "-r", "-z", "--raw", "-M", "--no-abbrev", parent})
+                       : git::Run({"diff-tree", "-r", "-z", "--raw", "-M", "--no-abbrev", "--no-ext-diff", parent, commit});
     // ":<mode> <mode> <id> <id> R<score>", its old path, its new path.
     std::vector<std::string_view> fields;
     for (std::size_t from = 0; from < said.size();) {

@@ -52,9 +52,9 @@ HistoryCommit TakeHistory(HistoryStream &stream);
 // Ends the stream, its git log stopped where it still runs.
 void StopHistory(HistoryStream &stream);
 
-// Where the file `path` of `commit` came from by a rename from `parent`,
-// as git finds renames: its old path and blob; false where it was not
-// renamed (it was added).
+// Where the file `path` of `commit` (empty: the index) came from by a
+// rename from `parent`, as git finds renames: its old path and blob;
+// false where it was not renamed (it was added).
 bool FindRename(const std::string &parent, const std::string &commit, const std::string &path, std::string &oldPath,
                 std::string &oldBlob);
 

@@ -44,6 +44,7 @@ const char *const kOptionList =
     "    --abbrev[=<n>]        use <n> digits to display object names\n"
     "    --date <format>       show dates as git log --date does\n"
     "    --first-parent        follow only the first parent of merges\n"
+    "    --since <date>        blame no commit older than <date>: a boundary\n"
     "    --formatter-edits     count the edits that formatters make as edits\n";
 
 // -h, as git's commands give it: the usage and the options, status 129.
@@ -159,6 +160,10 @@ void TakeLong(Reading &r, Options &o, std::string_view word) {
         ;
     else if (is("--first-parent"))
         o.walking.emplace_back(word);
+    else if (valued("--since"))
+        o.walking.push_back("--since=" + ValueOf(r, word, 7, "since"));
+    else if (valued("--after"))
+        o.walking.push_back("--since=" + ValueOf(r, word, 7, "after"));
     else if (valued("--ignore-rev"))
         o.ignoreRevs.push_back(ValueOf(r, word, 12, "ignore-rev"));
     else if (valued("--ignore-revs-file"))

@@ -275,7 +275,8 @@ TEST(GitCodeBlame, PassesThroughMergesAsGitBlameDoes) {
                               {"--first-parent", {"--first-parent", "m.h"}}});
 }
 
-// A shallow clone's oldest commit is a boundary, marked as git marks it.
+// A shallow clone's oldest commit is a boundary, marked as git marks it,
+// and so is the oldest commit that --since lets in.
 TEST(GitCodeBlame, MarksAShallowBoundaryAsGitBlameDoes) {
     const Folder folder;
     Repository r{folder.path() + "/full"};
@@ -289,6 +290,9 @@ TEST(GitCodeBlame, MarksAShallowBoundaryAsGitBlameDoes) {
     const std::string clone = folder.path() + "/shallow";
     Sh("git clone -q --depth 2 file://" + Quote(r.path) + " " + Quote(clone));
     ExpectAsGitBlame(clone, {{"default", {"a.c"}}, {"--root", {"--root", "a.c"}}, {"-b", {"-b", "a.c"}}});
+    // --since makes a boundary of the oldest commit that it lets in.
+    ExpectAsGitBlame(r.path, {{"--since", {"--since=2027-01-01 00:01:30 +0000", "a.c"}},
+                              {"--since, porcelain", {"--porcelain", "--since", "2027-01-01 00:01:30 +0000", "a.c"}}});
 }
 
 // Without a revision the work tree's file is blamed: its uncommitted
@@ -315,6 +319,9 @@ TEST(GitCodeBlame, BlamesTheWorkTreesFile) {
     ASSERT_EQ(contents.size(), 2u);
     EXPECT_EQ(contents[1], std::string(40, '0'));
     EXPECT_NE(contents[0], std::string(40, '0'));
+    // A rename in the index is followed, as git blame follows it.
+    Git(r, "mv a.c b.c");
+    ExpectAsGitBlame(r.path, {{"staged rename", {"-s", "-f", "b.c"}}});
 }
 
 // What is not C or C++, or is binary, git blame blames; a file is named
