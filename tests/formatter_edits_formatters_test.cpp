@@ -152,7 +152,9 @@ std::vector<Formatter> Formatters(const Folder &folder) {
 std::vector<std::string> SourcesOf(Sources sources) {
     switch (sources) {
     case Sources::Kit: return KitSources();
-    case Sources::C: return {std::string(SOURCE_DIR) + "/samples/ring_buffer.c"};
+    // Joined as literals: GCC 12 takes std::string's operator+ here for an
+    // overrun (-Warray-bounds, with C++20).
+    case Sources::C: return {SOURCE_DIR "/samples/ring_buffer.c"};
     case Sources::Libstdcxx: return LibstdcxxUsings();
     }
     return {};
