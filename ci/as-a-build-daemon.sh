@@ -48,7 +48,7 @@ done
 failed=0
 for build in "${builds[@]}"; do
     for program in freshtag/freshtag codeprint/codeprint codeprintsum/codeprintsum client/client \
-        git-reformats/git-reformats; do
+        git-reformats/git-reformats git-code-blame/git-code-blame; do
         if ! grep -q 'Fortify Source functions: yes' <<<"$(hardening-check "$tree/$build/$program")"; then
             echo "as-a-build-daemon: $build/$program is not fortified" >&2
             failed=1

@@ -120,7 +120,7 @@ leg() {
         # start files carry no BTI note, so the programs cannot either, but
         # their main must start with a landing pad.
         for program in freshtag/freshtag codeprint/codeprint codeprintsum/codeprintsum client/client \
-            git-reformats/git-reformats; do
+            git-reformats/git-reformats git-code-blame/git-code-blame; do
             first=$(kit_first_instruction aarch64-linux-gnu-objdump "$build/$program") || first=nothing
             [[ $first =~ ^(bti|paciasp|pacibsp)$ ]] ||
                 fail "$target" "$program's main starts with '$first', no branch protection"

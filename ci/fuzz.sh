@@ -4,8 +4,9 @@
 # codeprint's normalizers against the walk of its table and the reference
 # rules (codeprint_fuzz), codeprintsum's reading of lists
 # (checksum_line_fuzz), the token lexer of --tokens, whole and in pieces
-# (token_lexer_fuzz), and git-reformats' reading of lists of commits
-# (ignore_list_fuzz).
+# (token_lexer_fuzz), git-reformats' reading of lists of commits
+# (ignore_list_fuzz), and git-code-blame's reading of -L's and of commit
+# objects (code_blame_fuzz).
 # Usage: ci/fuzz.sh [SECONDS [TARGET...]]   (60 seconds, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ source scripts/lib.sh
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(codeprint_fuzz checksum_line_fuzz token_lexer_fuzz ignore_list_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(codeprint_fuzz checksum_line_fuzz token_lexer_fuzz ignore_list_fuzz code_blame_fuzz)
 
 # The runtime of the default clang, whichever version that is on this release.
 bash scripts/setup.sh clang libclang-rt-dev
@@ -37,6 +38,7 @@ for target in "${targets[@]}"; do
     checksum_line_fuzz) seeds=(fuzz/checksum_line_corpus) dictionary=fuzz/checksum_line.dict ;;
     token_lexer_fuzz) seeds=(fuzz/token_lexer_corpus) dictionary=fuzz/token_lexer.dict ;;
     ignore_list_fuzz) seeds=(fuzz/ignore_list_corpus) dictionary=fuzz/ignore_list.dict ;;
+    code_blame_fuzz) seeds=(fuzz/code_blame_corpus) dictionary=fuzz/code_blame.dict ;;
     *) echo "fuzz: unknown target '$target'" >&2; exit 1 ;;
     esac
     mkdir -p "$found/$target"

@@ -12,8 +12,9 @@
 set(KIT_PROGRAM_PREFIX "kit-" CACHE STRING
     "Put in front of the names of the installed programs and their manual pages")
 
-# git-reformats is a git subcommand, found by git under that name alone
-# (`git reformats`): no prefix is put in front of it.
+# git-reformats and git-code-blame are git subcommands, found by git under
+# those names alone (`git reformats`, `git code-blame`): no prefix is put in
+# front of them.
 
 # Each program's installed name, for the manual pages (@KIT_CLIENT@, ...).
 foreach(kit_program IN ITEMS freshtag codeprint codeprintsum client)
@@ -22,12 +23,15 @@ foreach(kit_program IN ITEMS freshtag codeprint codeprintsum client)
 endforeach()
 set(KIT_GIT_REFORMATS git-reformats)
 
-# kit_install_program(PROGRAM [INSTALLED_NAME NAME]): the program, and
-# PROGRAM.1.in in the current source folder made into PROGRAM.1 in the build
-# folder, installed in section 1, both under the installed name: the
-# prefix and PROGRAM, or NAME.
+# kit_install_program(PROGRAM [INSTALLED_NAME NAME] [BASH_COMPLETION]): the
+# program, and PROGRAM.1.in in the current source folder made into
+# PROGRAM.1 in the build folder, installed in section 1, both under the
+# installed name: the prefix and PROGRAM, or NAME. With BASH_COMPLETION,
+# also the completion for bash of that name in packaging/bash-completion,
+# where bash-completion's loader looks for a command's by its name (and
+# git's completion asks it for git-SUBCOMMAND's).
 function(kit_install_program program)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "INSTALLED_NAME" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "BASH_COMPLETION" "INSTALLED_NAME" "")
     set(name ${KIT_PROGRAM_PREFIX}${program})
     if(arg_INSTALLED_NAME)
         set(name ${arg_INSTALLED_NAME})
@@ -54,4 +58,8 @@ function(kit_install_program program)
     set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1)
     configure_file(${program}.1.in ${page} @ONLY)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 RENAME ${name}.1)
+    if(arg_BASH_COMPLETION)
+        install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/${name}
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    endif()
 endfunction()

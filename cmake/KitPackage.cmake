@@ -26,8 +26,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# git-reformats runs git; the other programs need none of it, and whoever
-# runs `git reformats` has it. As packaging/debian/control says.
+# git-reformats and git-code-blame run git; the other programs need none of
+# it, and whoever runs `git reformats` or `git code-blame` has it. As
+# packaging/debian/control says.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS git)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

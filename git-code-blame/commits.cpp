@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "commits.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace codeblame {
@@ -38,11 +39,15 @@ CommitInfo ReadCommitInfo(git::ObjectReader &objects, const std::string &id) {
     const git::ObjectHeader header = git::ReadWholeObject(objects, id, bytes);
     if (!header.found || header.type != "commit")
         throw git::Trouble("commit " + id + " is missing or corrupt", git::TakeSaid(objects));
+    return ReadCommitObject(bytes, id);
+}
+
+CommitInfo ReadCommitObject(std::string_view bytes, const std::string &id) {
     CommitInfo c;
     const std::size_t headerEnd = std::min(bytes.find("\n\n"), bytes.size());
     for (std::size_t at = 0; at < headerEnd;) {
         const std::size_t end = std::min(bytes.find('\n', at), headerEnd);
-        const std::string_view line = std::string_view(bytes).substr(at, end - at);
+        const std::string_view line = bytes.substr(at, end - at);
         if (line.substr(0, 7) == "parent ")
             c.parents.emplace_back(line.substr(7));
         else if (line.substr(0, 7) == "author ")
@@ -56,7 +61,7 @@ CommitInfo ReadCommitInfo(git::ObjectReader &objects, const std::string &id) {
     while (at < bytes.size() && bytes[at] == '\n')
         at++;
     if (at < bytes.size())
-        c.summary = bytes.substr(at, std::min(bytes.find('\n', at), bytes.size()) - at);
+        c.summary = std::string(bytes.substr(at, std::min(bytes.find('\n', at), bytes.size()) - at));
     if (c.summary.empty())
         c.summary = "(" + id + ")";
     return c;

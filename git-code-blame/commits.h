@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace codeblame {
@@ -27,6 +28,10 @@ struct CommitInfo {
 
 // The commit `id` as its object says; throws Trouble where it is missing.
 CommitInfo ReadCommitInfo(git::ObjectReader &objects, const std::string &id);
+
+// The same, read from the object's bytes; "(<id>)" stands for a subject
+// that the message lacks.
+CommitInfo ReadCommitObject(std::string_view object, const std::string &id);
 
 // Splits "Name <mail> 1234567890 +0100" as git does; "(unknown)" where
 // it cannot.

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "line_ranges.h"
 
-#include "options.h"
-
 #include "git/process.h"
 
 #include <regex.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace codeblame {
 namespace {
@@ -19,6 +17,11 @@ struct Lines {
     std::vector<std::size_t> starts;  // of each line, and the size after the last
     long count = 0;
 };
+
+// Line numbers and counts past this one are read as it: no file has so
+// many lines, so they name the same lines, and the sums below cannot
+// overflow.
+constexpr long kFarPastTheEnd = std::numeric_limits<long>::max() / 4;
 
 Lines CutLines(std::string_view bytes) {
     Lines l;
@@ -33,30 +36,25 @@ Lines CutLines(std::string_view bytes) {
     return l;
 }
 
-[[noreturn]] void BadRange() {
-    std::fprintf(stderr, "usage: git code-blame [<options>] [<rev>] [--] <file>\n");
-    std::exit(kUsage);
-}
-
 // The line, from 1, of the first match of `pattern` at or after line
 // `from` (from 1); throws Trouble where there is none.
 long SearchFrom(const Lines &l, const std::string &pattern, long from) {
     const std::size_t start = l.starts[static_cast<std::size_t>(std::min(from - 1, l.count))];
     regex_t regex;
-    int error = regcomp(&regex, pattern.c_str(), REG_NEWLINE);
+    const int refused = regcomp(&regex, pattern.c_str(), REG_NEWLINE);
     regmatch_t match[1];
-    if (error == 0) {
-        error = regexec(&regex, l.text.c_str() + start, 1, match, 0);
-        if (error == 0) {
-            regfree(&regex);
-            const std::size_t at = start + static_cast<std::size_t>(match[0].rm_so);
-            const auto next = std::upper_bound(l.starts.begin(), l.starts.end(), at);
-            return std::min(static_cast<long>(next - l.starts.begin()), std::max(l.count, 1L));
-        }
-    }
+    const int error = refused != 0 ? refused : regexec(&regex, l.text.c_str() + start, 1, match, 0);
     char said[1024];
-    regerror(error, &regex, said, sizeof said);
-    regfree(&regex);
+    if (error != 0)
+        regerror(error, &regex, said, sizeof said);
+    // Only what regcomp compiled may be freed.
+    if (refused == 0)
+        regfree(&regex);
+    if (error == 0) {
+        const std::size_t at = start + static_cast<std::size_t>(match[0].rm_so);
+        const auto next = std::upper_bound(l.starts.begin(), l.starts.end(), at);
+        return std::min(static_cast<long>(next - l.starts.begin()), std::max(l.count, 1L));
+    }
     throw git::Trouble("-L parameter '" + pattern + "' starting at line " + std::to_string(from) + ": " + said);
 }
 
@@ -67,7 +65,7 @@ std::string_view ReadEnd(const Lines &l, std::string_view spec, long begin, long
     if (begin >= 1 && !spec.empty() && (spec[0] == '+' || spec[0] == '-')) {
         std::string digits(spec.substr(1));
         char *stop = nullptr;
-        long n = std::strtol(digits.c_str(), &stop, 10);
+        long n = std::clamp(std::strtol(digits.c_str(), &stop, 10), -kFarPastTheEnd, kFarPastTheEnd);
         if (stop == digits.c_str())
             return spec;
         if (n == 0)
@@ -83,7 +81,7 @@ std::string_view ReadEnd(const Lines &l, std::string_view spec, long begin, long
     if (stop != number.c_str()) {
         if (n <= 0)
             throw git::Trouble("-L invalid line number: " + std::to_string(n));
-        at = n;
+        at = std::min(n, kFarPastTheEnd);
         return spec.substr(static_cast<std::size_t>(stop - number.c_str()));
     }
     if (begin < 0) {
@@ -125,7 +123,7 @@ LineRanges ReadLineRanges(const std::vector<std::string> &specs, std::string_vie
         if (!rest.empty() && rest[0] == ',')
             rest = ReadEnd(l, rest.substr(1), bottom + 1, top);
         if (!rest.empty())
-            BadRange();
+            throw BadLineRange{};
         if (bottom && top && top < bottom)
             std::swap(bottom, top);
         if ((l.count == 0 && (top || bottom)) || l.count < bottom)

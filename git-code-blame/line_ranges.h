@@ -16,10 +16,14 @@ namespace codeblame {
 
 using LineRanges = std::vector<std::pair<long, long>>;  // [from, to), from 0
 
+// A -L that cannot be read as a range: a usage error, which git answers
+// with its usage line alone and status 129.
+struct BadLineRange {};
+
 // Reads the -L's over the final version's `bytes`, in the file `path`
-// (for messages). No -L: every line. Ends the run with status 129 where
-// a range cannot be read; throws Trouble where it names lines that the
-// file lacks or a regular expression that matches none.
+// (for messages). No -L: every line. Throws BadLineRange where a range
+// cannot be read, and Trouble where it names lines that the file lacks or
+// a regular expression that matches none.
 LineRanges ReadLineRanges(const std::vector<std::string> &specs, std::string_view bytes, const std::string &path);
 
 } // namespace codeblame

@@ -131,6 +131,9 @@ int main(int argc, char *argv[]) {
         kit::FlushOutput(output);
         git::Tell(trouble);
         status = codeblame::kTrouble;
+    } catch (const codeblame::BadLineRange &) {
+        // The ranges are read before anything is printed: nothing to flush.
+        codeblame::ExitWithUsage();
     }
     kit::FlushOutput(output);
     return kit::CloseStdout() ? status : codeblame::kTrouble;

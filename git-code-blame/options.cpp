@@ -222,12 +222,16 @@ void TakeOperands(Options &o, const std::vector<std::string> &before, const std:
             o.file = before[1];
         }
     } else {
-        PrintUsage(stderr);
-        std::exit(kUsage);
+        ExitWithUsage();
     }
 }
 
 } // namespace
+
+void ExitWithUsage() {
+    PrintUsage(stderr);
+    std::exit(kUsage);
+}
 
 Options ParseOptions(int argc, char *argv[]) {
     Options o;

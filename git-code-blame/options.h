@@ -37,6 +37,11 @@ struct Options {
 // and with status 129 after -h or a usage error, which it explains.
 Options ParseOptions(int argc, char *argv[]);
 
+// Prints the usage line alone on standard error and exits with status
+// 129: git's answer to arguments that do not fit the usage, such as an -L
+// that reads as no range.
+[[noreturn]] void ExitWithUsage();
+
 } // namespace codeblame
 
 #endif

@@ -8,7 +8,8 @@ set -euo pipefail
 # test; man-db and groff-base to render the manual pages; clang (its raw
 # lexer), clang-format and indent for the tests of codeprintsum --tokens,
 # and astyle and uncrustify for those of the formatters' edits; git, which
-# git-reformats runs and its tests build histories with.
+# git-reformats and git-code-blame run, their tests build histories with,
+# and whose completion for bash loads theirs.
 packages=(g++ cmake ninja-build libboost-dev libgtest-dev dpkg-dev file lintian devscripts man-db groff-base
     clang clang-format indent astyle uncrustify git "$@")
 

@@ -14,14 +14,21 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-programs=(freshtag codeprint codeprintsum client git-reformats)
+programs=(freshtag codeprint codeprintsum client git-reformats git-code-blame)
+# git's subcommands, each with its completion for bash.
+subcommands=(git-reformats git-code-blame)
 sections=(NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" EXAMPLES)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 # The programs and their pages are installed under this prefix.
 prefix=$(sed -n 's/^KIT_PROGRAM_PREFIX:STRING=//p' "$build_dir/CMakeCache.txt")
 # The name that a program is installed under: the prefix's, but for git's
-# subcommand, which git finds by its own name.
-installed_name() { if [ "$1" = git-reformats ]; then echo "$1"; else echo "$prefix$1"; fi; }
+# subcommands, which git finds by their own names.
+installed_name() {
+    case " ${subcommands[*]} " in
+    *" $1 "*) echo "$1" ;;
+    *) echo "$prefix$1" ;;
+    esac
+}
 release=$(sed -n "s/^## $version (\([0-9-]*\) .*/\1/p" "$source_dir/NEWS.md")
 [ -n "$release" ] || fail "NEWS.md has no release $version"
 # The release's time stamps every file of the upstream tarball: one in the
@@ -56,6 +63,12 @@ for program in "${programs[@]}"; do
         fail "install put no man1/$installed.1 as built"
 done
 [ ! -e "$work/prefix/bin/standin-daemon" ] || fail "the stand-in daemon must not be installed"
+# Where bash-completion's loader looks for a command's completion, by its
+# name, as git's completion asks for git-SUBCOMMAND's.
+for program in "${subcommands[@]}"; do
+    cmp -s "$source_dir/packaging/bash-completion/$program" "$work/prefix/share/bash-completion/completions/$program" ||
+        fail "install put no share/bash-completion/completions/$program"
+done
 
 # Hardening, as Debian checks it, of what applies to this processor, unless
 # the build was made without it on purpose.
@@ -135,6 +148,10 @@ for program in "${programs[@]}"; do
         fail "package's man1/$installed.1.gz is missing or not the page compressed with gzip -9n"
     fi
 done
+for program in "${subcommands[@]}"; do
+    grep -qE "^-rw-r--r-- .* ./usr/share/bash-completion/completions/$program\$" <<<"$listing" ||
+        fail "package lacks usr/share/bash-completion/completions/$program, readable by all and not executable"
+done
 ! grep -q ' ./usr/bin/client$' <<<"$listing" || fail "the package puts a program named plainly client on the PATH"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
     fail "doc/codeprint-kit/copyright is not in Debian's machine-readable format"
@@ -145,7 +162,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "package declares no dependency on libc6: '$depends'"
 grep -q 'libstdc++6' <<<"$depends" || fail "package declares no dependency on libstdc++6: '$depends'"
 recommends=$(dpkg-deb -f "$deb" Recommends)
-grep -qw 'git' <<<"$recommends" || fail "package does not recommend git, which git-reformats runs: '$recommends'"
+grep -qw 'git' <<<"$recommends" || fail "package does not recommend git, which git-reformats and git-code-blame run: '$recommends'"
 
 # lintian: no error and no warning. The default contact has no real mail
 # host; only while it is the one in use may lintian say so.
@@ -162,8 +179,10 @@ printed=$(printf 'a /* c */ b' | "$work/unpacked/usr/bin/${prefix}codeprintsum")
 [ "$printed" = "0cc9cd4dd26c5137b675a0d819cb9ab0  -" ] || fail "packaged codeprintsum printed '$printed'"
 "$work/unpacked/usr/bin/${prefix}freshtag" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' ||
     fail "packaged freshtag printed no identifier"
-"$work/unpacked/usr/bin/git-reformats" --version | grep -q "^git-reformats (codeprint kit) $version\$" ||
-    fail "packaged git-reformats gave no version $version"
+for program in "${subcommands[@]}"; do
+    "$work/unpacked/usr/bin/$program" --version | grep -q "^$program (codeprint kit) $version\$" ||
+        fail "packaged $program gave no version $version"
+done
 
 # The source package: the sources, without any build folder or history.
 (cd "$build_dir" && cpack --config CPackSourceConfig.cmake -B "$work/source" >"$cpack_log" 2>&1) ||
