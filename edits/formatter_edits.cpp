@@ -275,9 +275,9 @@ bool SameBlock(Side &a, const Block &x, Side &b, const Block &y, Edits &made) {
         return false;
     const auto lines = [](const Block &block) { return Sorted(LinesOf(block)); };
     if (Sorted(xs) != Sorted(ys)) {
-        // clang-format drops an include that another, the same to its
-        // comment, repeats in the block.
-        if (x.kind != kIncludes || Unique(lines(x)) != Unique(lines(y)))
+        // clang-format drops an include, or a using-declaration, that
+        // another, the same to its comment, repeats in the block.
+        if (Unique(lines(x)) != Unique(lines(y)))
             return false;
         made |= x.kind;
         return true;
@@ -315,10 +315,12 @@ std::pair<std::size_t, std::size_t> FirstParting(Side &a, const std::vector<Elem
 // ---- Reading a side as if every body were braced ----------------------------
 
 // The elements read as code: the code of the text, where directives are
-// foreign, or a #define's body, all of whose elements are its directive's.
+// foreign, or a #define's body, all of whose elements are its directive's;
+// in the dialect of the side that they come from.
 struct View {
     const std::vector<Element> &e;
     bool directive = false;
+    tokens::Dialect dialect = tokens::Dialect::Cxx;
 };
 
 bool Foreign(const View &v, std::size_t i) { return v.e[i].inDirective != v.directive; }
@@ -328,6 +330,12 @@ bool Is(const View &v, std::size_t i, std::string_view text) {
 }
 bool IsOpening(const View &v, std::size_t i) { return Is(v, i, "{") || Is(v, i, "<%"); }
 bool IsClosing(const View &v, std::size_t i) { return Is(v, i, "}") || Is(v, i, "%>"); }
+
+// C has no namespaces: there, namespace is a name like any other (int
+// namespace;).
+bool IsNamespaceKeyword(const View &v, std::size_t i) {
+    return v.dialect == tokens::Dialect::Cxx && Is(v, i, "namespace");
+}
 
 constexpr std::size_t kNoStatement = static_cast<std::size_t>(-1);
 
@@ -553,7 +561,7 @@ Scope Opens(const View &v, const Frame &f, std::size_t at) {
         equals = equals || Is(v, i, "=");
         parenthesis = parenthesis || Is(v, i, ")");
         classKey = classKey || (v.e[i].block < 0 && !Foreign(v, i) && IsClassKey(v.e[i].text));
-        named = named || Is(v, i, "namespace");
+        named = named || IsNamespaceKeyword(v, i);
     }
     if (named && !IsBlockScope(f.scope))
         return Scope::Namespace;
@@ -664,16 +672,17 @@ std::vector<Definition> Definitions(const std::vector<Element> &e) {
 
 // A side read as if every body were braced, in code and in each #define's
 // body, without the semicolons that declare or do nothing.
-std::vector<Element> BracedForm(const std::vector<Element> &elements, std::vector<std::uint32_t> *namespaceEnds) {
-    Braced code{View{elements, false}, {}};
+std::vector<Element> BracedForm(const Side &s, std::vector<std::uint32_t> *namespaceEnds) {
+    const std::vector<Element> &elements = s.elements;
+    const tokens::Dialect dialect = s.units->dialect;
+    Braced code{View{elements, false, dialect}, {}};
     const std::vector<Definition> definitions = Definitions(elements);
     // The code first, directives copied as they stand; then each #define's
     // body in its place.
-    std::vector<Element> spliced;
     std::size_t at = 0;
     for (const Definition &d : definitions) {
         BraceSpan(code, at, d.body);
-        Braced body{View{elements, true}, {}};
+        Braced body{View{elements, true, dialect}, {}};
         BraceSpan(body, d.body, d.end);
         code.out.insert(code.out.end(), body.out.begin(), body.out.end());
         at = d.end;
@@ -681,9 +690,9 @@ std::vector<Element> BracedForm(const std::vector<Element> &elements, std::vecto
     BraceSpan(code, at, elements.size());
     Scoping scoping;
     scoping.idle.assign(code.out.size(), false);
-    ReadScopes(View{code.out, false}, 0, code.out.size(), Scope::File, scoping);
+    ReadScopes(View{code.out, false, dialect}, 0, code.out.size(), Scope::File, scoping);
     for (const Definition &d : Definitions(code.out))
-        ReadScopes(View{code.out, true}, d.body, d.end, Scope::Function, scoping);
+        ReadScopes(View{code.out, true, dialect}, d.body, d.end, Scope::Function, scoping);
     if (namespaceEnds != nullptr)
         *namespaceEnds = scoping.namespaceEnds;
     std::vector<Element> kept;
@@ -731,8 +740,8 @@ std::uint32_t LineAt(const Side &s, const std::vector<Element> &e, std::size_t i
 void CompareTokens(Side &a, Side &b, Comparison &c, std::vector<std::uint32_t> ends[2]) {
     Edits made = 0;
     const auto [i, j] = FirstParting(a, a.elements, b, b.elements, made);
-    std::vector<Element> x = BracedForm(a.elements, &ends[0]);
-    std::vector<Element> y = BracedForm(b.elements, &ends[1]);
+    std::vector<Element> x = BracedForm(a, &ends[0]);
+    std::vector<Element> y = BracedForm(b, &ends[1]);
     if (i == a.elements.size() && j == b.elements.size()) {
         c.made |= made;
         return;

@@ -5,10 +5,11 @@
 //  - includes reordered within a block: a run of #include lines (and
 //    their kin) with nothing between them but blank lines, each line with
 //    the comment that ends it; never across a condition (#if) or another
-//    line, nor a line lost or added;
+//    line, nor a line lost or added, but for one that another line of the
+//    block repeats, to its comment, which clang-format drops;
 //  - using-declarations (using ns::name;) reordered within a block, the
-//    same way; an alias declaration (using A = B;), a using-directive
-//    (using namespace) or a using-enum is code;
+//    same way, a repeated one dropped too; an alias declaration (using A
+//    = B;), a using-directive (using namespace) or a using-enum is code;
 //  - braces added or taken away around the single statement that is the
 //    body of if, else, for, while, do or switch, and semicolons that
 //    declare or do nothing added or taken away (after a function's body,
@@ -18,7 +19,8 @@
 //    statement into or out of a body is code changed;
 //  - the comments that clang-format writes after the brace that closes a
 //    namespace (// namespace name, // end of namespace name), added,
-//    taken away or renamed.
+//    taken away or renamed; a side read as C has no namespaces (there,
+//    namespace is a name: int namespace;).
 // Whatever these leave is code changed (tokens) or comments changed
 // (words), first at the unit where the two sides part.
 #ifndef EDITS_FORMATTER_EDITS_H

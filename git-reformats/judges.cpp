@@ -69,7 +69,7 @@ void JudgeJob(Judge &judge, codeprintsum::Job &job) {
         const CommitVerdict verdict = JudgeCommit(commit, judge.judges->judging, judge.reading);
         job.note = judge.judges->report(job.name, commit, verdict);
         job.error = verdict.verdict == Verdict::Reformat ? 0 : 1;
-        job.said = git::TakeSaid(judge.reading.objects);
+        job.said = git::TakeSaid(judge.reading.objects) + git::TakeSaid(judge.reading.attributes);
     } catch (const git::Trouble &trouble) {
         judge.broken = true;
         judge.brokenMessage = trouble.what();

@@ -508,11 +508,14 @@ Options ParseOptions(int argc, char *argv[]) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < end; i++) {
         const std::string &arg = args[i];
-        // "-" is no option for git either.
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
             AddRevision(o, arg);
             continue;
         }
+        // Neither an option nor a revision, as git log says (git rev-list
+        // would give its usage for it).
+        if (arg == "-")
+            UsageError("unrecognized argument: -");
         // git reads what follows as revisions, whatever they look like.
         if (arg == "--end-of-options") {
             optionsEnded = true;

@@ -53,6 +53,8 @@ std::string ValueOf(AttributeReader &r, std::string_view path) {
     return value;
 }
 
+std::string TakeSaid(AttributeReader &r) { return r.started ? TakeSaid(r.git) : std::string(); }
+
 void StopAttributeReader(AttributeReader &r) {
     if (!r.started)
         return;

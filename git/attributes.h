@@ -29,6 +29,10 @@ AttributeReader NewAttributeReader(std::string attribute);
 // Throws Trouble where check-attr fails.
 std::string ValueOf(AttributeReader &reader, std::string_view path);
 
+// What check-attr has said on its standard error since this was last
+// asked (a warning of a .gitattributes line that it passes over).
+std::string TakeSaid(AttributeReader &reader);
+
 // Ends the check-attr, where one was started; throws Trouble where it did
 // not end well.
 void StopAttributeReader(AttributeReader &reader);

@@ -13,24 +13,19 @@
 namespace git {
 namespace {
 
-// Reads more into the buffer, after what it holds; the output ending here
-// means that cat-file failed (a corrupt object ends it), which ends the run.
+// Fills the buffer anew, once every byte that it held has been taken (as
+// each caller takes them all first); the output ending here means that
+// cat-file failed (a corrupt object ends it), which ends the run.
 void Refill(ObjectReader &r) {
-    if (r.start == r.end)
-        r.start = r.end = 0;
-    if (r.end == sizeof r.buffer) {
-        std::memmove(r.buffer, r.buffer + r.start, r.end - r.start);
-        r.end -= r.start;
-        r.start = 0;
-    }
-    const ssize_t n = kit::ReadRetrying(r.git.output, r.buffer + r.end, sizeof r.buffer - r.end);
+    const ssize_t n = kit::ReadRetrying(r.git.output, r.buffer, sizeof r.buffer);
     if (n < 0) {
         const int error = errno;
         Fail(r.git, std::string("read from git cat-file: ") + std::strerror(error));
     }
     if (n == 0)
         Fail(r.git);
-    r.end += static_cast<std::size_t>(n);
+    r.start = 0;
+    r.end = static_cast<std::size_t>(n);
 }
 
 // The next line of cat-file's answers, its end taken off.

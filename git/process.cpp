@@ -199,8 +199,12 @@ std::string Run(const std::vector<std::string> &arguments, Failing failing) {
     const std::string ended = Finish(git);
     std::string said = TakeSaid(git);
     CloseIfOpen(git.errors);
-    if (!ended.empty())
-        throw Trouble(failing == Failing::Quietly && !said.empty() ? std::string() : ended, std::move(said));
+    if (!ended.empty()) {
+        // Decided before `said` is moved: the arguments of one call are
+        // evaluated in no set order.
+        const bool saidItAll = failing == Failing::Quietly && !said.empty();
+        throw Trouble(saidItAll ? std::string() : ended, std::move(said));
+    }
     std::fputs(said.c_str(), stderr);
     return output;
 }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // What git-reformats says of the edits that real formatters make over real
 // sources, the kit's own: clang-format sorting includes (blocks preserved
-// and regrouped) and using-declarations, and adding or taking away braces
-// where its version can; astyle adding and taking away braces; uncrustify
-// adding braces. Each file and its formatted copy must differ by the
-// formatters' edits alone, never by code or the words of a comment; and
-// over all the files, each formatter must have made the edit that it is
-// run for, so that the comparison is tried on it. A tool that is missing
-// here skips what needs it, saying so.
+// and regrouped) and using-declarations, dropping a using-declaration that
+// its block repeats, and adding or taking away braces where its version
+// can; astyle adding and taking away braces; uncrustify adding braces.
+// Each file and its formatted copy must differ by the formatters' edits
+// alone, never by code or the words of a comment; and over all the files,
+// each formatter must have made the edit that it is run for, so that the
+// comparison is tried on it. A tool that is missing here skips what needs
+// it, saying so.
 #include "clang_tokens.h"
 #include "folder.h"
 
@@ -77,6 +78,7 @@ enum class Sources {
     Kit,       // the kit's C++ sources
     C,         // the kit's C samples
     Libstdcxx, // libstdc++'s headers of using-declarations
+    Repeated,  // a block of using-declarations that repeats one, written here
 };
 
 struct Formatter {
@@ -107,6 +109,8 @@ std::string BracingClangFormat() {
 std::vector<Formatter> Formatters(const Folder &folder) {
     folder.Write("uncrustify.cfg", "mod_full_brace_if = add\nmod_full_brace_for = add\nmod_full_brace_while = add\n"
                                    "mod_full_brace_do = add\n");
+    folder.Write("repeated.cpp", "#include <string>\nnamespace n {\nusing std::string;\nusing std::size_t;\n"
+                                 "using std::string;\nstring twice(string s) { return s + s; }\n} // namespace n\n");
     std::vector<Formatter> formatters = {
         {"clang-format, include blocks kept",
          {"clang-format", "--style={BasedOnStyle: LLVM, SortIncludes: CaseSensitive, IncludeBlocks: Preserve}"},
@@ -121,6 +125,11 @@ std::vector<Formatter> Formatters(const Folder &folder) {
          "clang-format",
          edits::kUsings,
          Sources::Libstdcxx},
+        {"clang-format, a repeated using-declaration dropped",
+         {"clang-format", "--style=LLVM"},
+         "clang-format",
+         edits::kUsings,
+         Sources::Repeated},
         {"astyle, braces added", {"astyle", "--add-braces"}, "astyle", edits::kBraces},
         {"astyle, braces taken away", {"astyle", "--remove-braces"}, "astyle", edits::kBraces},
         // On C: uncrustify 0.72 braces C++'s `if (x) return {};` as
@@ -149,13 +158,14 @@ std::vector<Formatter> Formatters(const Folder &folder) {
     return formatters;
 }
 
-std::vector<std::string> SourcesOf(Sources sources) {
+std::vector<std::string> SourcesOf(Sources sources, const Folder &folder) {
     switch (sources) {
     case Sources::Kit: return KitSources();
     // Joined as literals: GCC 12 takes std::string's operator+ here for an
     // overrun (-Warray-bounds, with C++20).
     case Sources::C: return {SOURCE_DIR "/samples/ring_buffer.c"};
     case Sources::Libstdcxx: return LibstdcxxUsings();
+    case Sources::Repeated: return {folder.path() + "/repeated.cpp"};
     }
     return {};
 }
@@ -169,7 +179,7 @@ TEST(FormatterEdits, AreTheEditsThatFormattersMake) {
             std::printf("%s is not installed here: %s not tried\n", f.tool.c_str(), f.name.c_str());
             continue;
         }
-        const std::vector<std::string> files = SourcesOf(f.sources);
+        const std::vector<std::string> files = SourcesOf(f.sources, folder);
         if (files.empty()) {
             std::printf("no libstdc++ headers here: %s not tried\n", f.name.c_str());
             continue;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ void MakeHistory(History &h, const std::string &options) {
     h.ids["lost-tag"] = Trimmed(Sh("printf 'object %s\\ntype commit\\ntag lost\\ntagger T <t@example.com> 0 +0000\\n\\n"
                                    "lost\\n' " +
                                    h.ids["missing"] + " | git -C " + Quote(r.path) + " hash-object -t tag -w --stdin"));
+    // A commit that two files stop, and that passes over a symlink.
+    Put(r, "x.c", "int f() { return 3; }\n");
+    Put(r, "y.c", "int y;\n");
+    std::filesystem::create_symlink("x.c", r.path + "/link.h");
+    h.ids["several"] = Commit(r, "Edit, a file added, a symlink");
 }
 
 const History &Sha1History() {
@@ -168,6 +174,9 @@ TEST(GitReformatsCheck, SaysWhatGitRefusesOrPassesOver) {
                   {h.ids.at("format-tag") + " # the tag\n", ""},
                   {h.ids.at("tag-tag") + "\n", ""},
                   {h.ids.at("edit-tag") + "\n", h.ids.at("edit-tag") + codeChanged},
+                  // Every file that stops it, and no other.
+                  {h.ids.at("several") + "\n",
+                   h.ids.at("several") + ": y.c: added; x.c: code changed, first at line 1 (line 1 after)"},
                   // Blanks: space, tab and CR, and no other.
                   {"\t " + format + " \t\r\n", ""},
                   {format + "\r\n", ""},

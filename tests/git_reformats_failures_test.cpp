@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // git-reformats where git fails it: a fake git first on the PATH, which
-// runs the real one but cuts one command's output short and then exits
-// well, fails or is killed; commits that diff-tree passes over in
-// silence; a missing object in the middle of the history, read on one
-// thread and on many; closed standard streams, few descriptors, and
-// fields longer than any line. Each run must print every commit before
+// runs the real one but cuts one command's output short or rewrites its
+// lines, and then exits well, fails, is killed or says why; commits that
+// diff-tree passes over in silence; a missing object in the middle of the
+// history, read on one thread and on many; closed standard streams, few
+// descriptors, a file larger than the memory budget, and fields longer
+// than any line. Each run must print every commit before
 // the failure, in order, then say what failed, with status 2.
 #include "folder.h"
 #include "git_repository.h"
@@ -69,10 +70,13 @@ Outcome Reformats(const std::string &directory, const std::vector<std::string> &
 }
 
 // A git that runs the real one, but for the command FAKE_GIT_COMMAND, the
-// first time only: its output is cut `FAKE_GIT_AT`, then it ends as
-// FAKE_GIT_MODE says: `cut` (status 0), `die` (status 1) or `kill`
-// (killed by SIGKILL). FAKE_GIT_AT is "header:K", ten bytes into the K-th
-// commit header of a diff-tree, or "bytes:N", after N bytes.
+// first time only: its output is cut or rewritten as FAKE_GIT_AT says,
+// then it ends as FAKE_GIT_MODE says: `cut` (status 0), `die` (status 1),
+// `kill` (killed by SIGKILL) or `say` (it says "fatal: broken", with no
+// line feed after it, and ends with git's status 128). FAKE_GIT_AT is
+// "header:K", ten bytes into the K-th commit header of a diff-tree,
+// "bytes:N", after N bytes, or "lines:E", each line of the output
+// rewritten by the perl expression E as it comes.
 const char *const kFakeGit = R"sh(#!/bin/sh
 if [ "$1" = "$FAKE_GIT_COMMAND" ] && mkdir "$FAKE_GIT_ONCE" 2>/dev/null; then
     out="$FAKE_GIT_ONCE/out"
@@ -93,11 +97,14 @@ if [ "$1" = "$FAKE_GIT_COMMAND" ] && mkdir "$FAKE_GIT_ONCE" 2>/dev/null; then
         real=$!
         dd bs=1 count="${FAKE_GIT_AT#bytes:}" < "$out" 2>/dev/null
         { kill "$real"; wait "$real"; } 2>/dev/null ;;
+    lines:*)
+        "$REAL_GIT" "$@" | perl -pe "BEGIN { \$| = 1 } ${FAKE_GIT_AT#lines:}" ;;
     esac
     case "$FAKE_GIT_MODE" in
     cut) exit 0 ;;
     die) exit 1 ;;
     kill) kill -9 $$ ;;
+    say) printf 'fatal: broken' >&2; exit 128 ;;
     esac
 fi
 exec "$REAL_GIT" "$@"
@@ -168,6 +175,76 @@ TEST(GitReformatsFailures, ACommitCutShortIsReadAgainWhole) {
     EXPECT_EQ(o.out, mixed + " not a reformat # mixed\n\t1 C or C++ file: tokens kept\n"
                              "\tb.c: code changed, first at line 1 (line 1 after)\n");
     EXPECT_EQ(o.err, kName + ": git diff-tree failed\n");
+    // Ended well, but after a.c's record, before its path.
+    FakeGit endedWell;
+    MakeFakeGit(endedWell, "diff-tree", "bytes:231", "cut");
+    const Outcome cut = Reformats(r.path, {"--explain", "HEAD^!"}, endedWell.env);
+    EXPECT_EQ(cut.status, 2) << cut.err;
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err, kName + ": git diff-tree said what cannot be read\n");
+}
+
+// What git says before it fails is told first, its last line ended where
+// git left it open, then how the command ended; where git's words say it
+// all (not a repository: git rev-parse), they are told alone, unless git
+// said nothing.
+TEST(GitReformatsFailures, TellsWhatGitSaidBeforeItFailed) {
+    Walk w;
+    MakeWalk(w);
+    struct Case {
+        std::string command, mode, err;
+    };
+    const std::vector<Case> cases = {
+        {"rev-parse", "say", "fatal: broken\n"},
+        {"rev-parse", "die", kName + ": git rev-parse failed\n"},
+        {"diff-tree", "say", "fatal: broken\n" + kName + ": git diff-tree failed\n"},
+        {"cat-file", "say", "fatal: broken\n" + kName + ": git cat-file failed\n"},
+    };
+    for (const Case &c : cases) {
+        FakeGit fake;
+        MakeFakeGit(fake, c.command, "bytes:0", c.mode);
+        // One cat-file: the one that the fake git is.
+        const Outcome o = Reformats(w.repo.path, {"-j1"}, fake.env);
+        EXPECT_EQ(o.status, 2) << c.command << " " << c.mode << ": " << o.err;
+        EXPECT_EQ(o.out, "") << c.command << " " << c.mode;
+        EXPECT_EQ(o.err, c.err) << c.command << " " << c.mode;
+    }
+}
+
+// Answers that cannot be read, from a git that ends well: a diff-tree
+// field where the empty one after the subject belongs, a change of six
+// words, a cat-file object followed by another byte than its line feed.
+// A commit that diff-tree said what cannot be read of is read again on
+// its own, then the run ends there.
+TEST(GitReformatsFailures, AnswersThatCannotBeReadEndTheRun) {
+    Walk w;
+    MakeWalk(w);
+    struct Case {
+        std::string command, rewrite;
+        std::vector<std::string> args;
+        std::string out, said;
+    };
+    const std::string r4 = ReformatsAmongFirst(w, 1);
+    const std::vector<Case> cases = {
+        {"diff-tree", "s/\\0r4\\0\\0/\\0r4\\0x\\0/", {}, r4, "git diff-tree said what cannot be read"},
+        {"diff-tree", "s/ M\\0/ M x\\0/", {}, r4, "git diff-tree said what cannot be read"},
+        // The line feed after the second object, the last read: r4's new side.
+        {"cat-file",
+         "$_ = \"X\\n\" if $_ eq \"\\n\" && ++$n == 2",
+         {"HEAD^!"},
+         "",
+         "git cat-file answered out of step"},
+    };
+    for (const Case &c : cases) {
+        FakeGit fake;
+        MakeFakeGit(fake, c.command, "lines:" + c.rewrite, "cut");
+        std::vector<std::string> args = c.args;
+        args.push_back("-j1"); // one cat-file: the one that the fake git rewrites
+        const Outcome o = Reformats(w.repo.path, args, fake.env);
+        EXPECT_EQ(o.status, 2) << c.rewrite << ": " << o.err;
+        EXPECT_EQ(o.out, c.out) << c.rewrite;
+        EXPECT_EQ(o.err, kName + ": " + c.said + "\n") << c.rewrite;
+    }
 }
 
 // A cat-file that stops answering: the commit that it was reading for is
@@ -203,19 +280,22 @@ TEST(GitReformatsFailures, ARevListThatFailsEndsTheRunAfterItsCommits) {
 }
 
 // A repository's fsmonitor hook that reads diff-tree's standard input
-// takes the commits that it was given: none comes back, and the run says
-// so rather than print nothing with status 0.
+// takes the commits that it was given: all of them, or the first, which
+// then never comes back; the run says so rather than print nothing with
+// status 0, or the next commit's verdict for the first's.
 TEST(GitReformatsFailures, CommitsThatDiffTreeNeverSawAreAFailure) {
     Walk w;
     MakeWalk(w);
-    w.folder.Write("hook", "#!/bin/sh\ncat > /dev/null\n");
-    fs::permissions(w.folder.path() + "/hook", fs::perms::owner_all);
-    Git(w.repo, "config core.fsmonitor " + Quote(w.folder.path() + "/hook"));
-    const Outcome o = Reformats(w.repo.path, {});
-    EXPECT_EQ(o.status, 2) << o.err;
-    EXPECT_EQ(o.out, "");
-    EXPECT_NE(o.err.find(kName + ": git diff-tree said nothing of commit " + w.ids[0] + "\n"), std::string::npos)
-        << o.err;
+    for (const std::string hook : {"cat > /dev/null", "read line"}) {
+        w.folder.Write("hook", "#!/bin/sh\n" + hook + "\n");
+        fs::permissions(w.folder.path() + "/hook", fs::perms::owner_all);
+        Git(w.repo, "config core.fsmonitor " + Quote(w.folder.path() + "/hook"));
+        const Outcome o = Reformats(w.repo.path, {});
+        EXPECT_EQ(o.status, 2) << hook << ": " << o.err;
+        EXPECT_EQ(o.out, "") << hook;
+        EXPECT_NE(o.err.find(kName + ": git diff-tree said nothing of commit " + w.ids[0] + "\n"), std::string::npos)
+            << hook << ": " << o.err;
+    }
 }
 
 // A commit whose object is missing behind a commit-graph: rev-list walks
@@ -314,29 +394,55 @@ TEST(GitReformatsFailures, JobsFitTheDescriptorLimit) {
     }
 }
 
+// A file whose two sides, kept with their units, take more than the
+// judges' whole memory budget (128 MB) is compared alone, never waited on
+// for ever (the alarm of RunProgram would end the run).
+TEST(GitReformatsFailures, AFileLargerThanTheMemoryBudgetIsComparedAlone) {
+    const Folder folder;
+    Repository r{folder.path() + "/large"};
+    Init(r);
+    std::string lines;
+    while (lines.size() < 33 * 1024 * 1024)
+        lines += "int abcdefghijklmnopq;\n";
+    Put(r, "large.c", "int f(){return 1;}\n" + lines);
+    Commit(r, "Start");
+    Put(r, "large.c", "int f() { return 1; }\n" + lines);
+    const std::string id = Commit(r, "Reformat");
+    const Outcome o = Reformats(r.path, {"--explain", "HEAD^!"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, id + " reformat # Reformat\n\t1 C or C++ file: tokens kept\n");
+}
+
 // Subjects and paths longer than any line that a list holds are read
-// whole.
+// whole: diff-tree's, and check-attr's answer for a name of no ending
+// (in a bare repository, as in a work tree git would warn of each folder
+// of so long a path that it cannot look into for attributes).
 TEST(GitReformatsFailures, ReadsFieldsOfAnyLength) {
     const Folder folder;
-    Repository r{folder.path() + "/long"};
-    Init(r);
+    Repository r{folder.path() + "/long.git"};
+    Init(r, "--bare");
+    Put(r, "info/attributes", "vector diff=cpp\n");
     const std::string folderName(200, 'd');
     std::string path;
     for (int i = 0; i < 400; i++)
         path += folderName + "/";
-    path += "a.c";
     const std::string subject = "Reformat " + std::string(100 * 1024, 's');
-    std::string stream = "commit refs/heads/main\ncommitter C <c@example.com> 1798761600 +0000\ndata 5\nStart\n"
-                         "M 100644 inline " +
-                         path + "\ndata 11\nint f(){}\n\n";
-    stream += "commit refs/heads/main\ncommitter C <c@example.com> 1798761660 +0000\ndata " +
-              std::to_string(subject.size()) + "\n" + subject + "\nM 100644 inline " + path +
-              "\ndata 13\nint f() { }\n\n";
+    const auto files = [&](const std::string &code) {
+        std::string changes;
+        for (const std::string name : {"a.c", "vector"})
+            changes += "M 100644 inline " + path + name + "\ndata " + std::to_string(code.size()) + "\n" + code;
+        return changes;
+    };
+    const std::string stream = "commit refs/heads/main\ncommitter C <c@example.com> 1798761600 +0000\ndata 5\nStart\n" +
+                               files("int f(){}\n") +
+                               "\ncommit refs/heads/main\ncommitter C <c@example.com> 1798761660 +0000\ndata " +
+                               std::to_string(subject.size()) + "\n" + subject + "\n" + files("int f() { }\n") + "\n";
     folder.Write("stream", stream);
     Git(r, "fast-import --quiet < " + Quote(folder.path() + "/stream"));
     const std::string head = Trimmed(Git(r, "rev-parse main"));
     const Outcome o = Reformats(r.path, {"main"});
     EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, head + " # " + subject + "\n");
     const Outcome explained = Reformats(r.path, {"--explain", "main"});
     EXPECT_EQ(explained.status, 0) << explained.err;

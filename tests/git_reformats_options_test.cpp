@@ -100,6 +100,8 @@ const History &TheHistory() {
            " merge -q --no-ff -m 'Merge feature' feature");
         LayOut(*history, "x.c", "Carol", "Tidy x.c", "", "Dan Mitter");
         Git(r, "checkout -q topic");
+        // A file of topic's alone.
+        Put(r, "w.c", "int w;\n");
         LayOut(*history, "z.c", "Alice", "Topic: lay out z.c");
         LayOut(*history, "x.c", "Bob", "Topic: lay out x.c");
         Git(r, "checkout -q main");
@@ -256,7 +258,8 @@ TEST(GitReformatsOptions, TakesValuesThatLookLikeOptions) {
 }
 
 // A path that no commit of the walk changes is looked for in the commits
-// that the revisions and options name as tips, tags of blobs left out.
+// that the revisions and options name as tips, tags of blobs left out:
+// in each of them, whichever holds it.
 TEST(GitReformatsOptions, LooksForPathsInTheTipsNamed) {
     const Repository &r = TheHistory().repo;
     const std::vector<std::vector<std::string>> held = {
@@ -265,6 +268,8 @@ TEST(GitReformatsOptions, LooksForPathsInTheTipsNamed) {
         {"--all", "--since=2030-01-01", "--", "z.c"},
         {"--ignore-missing", "v1.0..feature", "no-such-branch", "--", "z.c"},
         {"--glob", "refs/heads/fea*", "^v1.0", "--", "z.c"},
+        {"topic", "v1.1", "--since=2030-01-01", "--", "w.c"},
+        {"--glob", "refs/heads/top*", "^topic~1", "--", "w.c"},
     };
     for (const std::vector<std::string> &args : held) {
         const Outcome o = Reformats(r.path, args);
@@ -277,14 +282,16 @@ TEST(GitReformatsOptions, LooksForPathsInTheTipsNamed) {
 }
 
 // getopt_long would take --all for --allow, and any other beginning of
-// one of its long options for the option: only whole names are taken.
+// one of its long options for the option: only whole names are taken,
+// and no longer ones.
 TEST(GitReformatsOptions, TakesItsOwnOptionsByTheirWholeNames) {
     const History &h = TheHistory();
     const Outcome all = Reformats(h.repo.path, {"--all"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(Reformats(h.repo.path, {"--allow", "braces", "--all"}).out, all.out);
     for (const std::string abbreviation :
-         {"--al", "--allo=braces", "--expl", "--che=list", "--jo=2", "--vers", "--hel", "--first", "--auth=Alice"}) {
+         {"--al", "--allo=braces", "--expl", "--che=list", "--jo=2", "--vers", "--hel", "--first", "--auth=Alice",
+          "--allows=braces", "--checked", "--jobs2", "--sincere", "--branchesx", "--min-parents2"}) {
         const Outcome o = Reformats(h.repo.path, {abbreviation});
         EXPECT_EQ(o.status, 2) << abbreviation;
         EXPECT_EQ(o.err, kName + ": unrecognized option '" + abbreviation + "'\nTry '" + kName +

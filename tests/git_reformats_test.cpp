@@ -380,7 +380,7 @@ TEST(GitReformats, ReadsBareRepositoriesAndWorktrees) {
 }
 
 // At a shallow clone's boundary a commit's parent is missing: it is unknown,
-// never a reformat.
+// never a reformat. A root commit whose message names a parent is a root.
 TEST(GitReformats, CallsAShallowBoundaryUnknown) {
     const History &h = TheHistory();
     const Folder folder;
@@ -394,6 +394,16 @@ TEST(GitReformats, CallsAShallowBoundaryUnknown) {
                                  h.ids.at("boundary") +
                                  " unknown # Reformat, at the shallow clone's boundary\n"
                                  "\tits parent is not in this shallow clone\n");
+    const Outcome checked = Reformats(clone, {"--check=-"}, h.ids.at("boundary") + "\n");
+    EXPECT_EQ(checked.status, 1) << checked.err;
+    EXPECT_EQ(checked.out,
+              "standard input:1: " + h.ids.at("boundary") + ": unknown: its parent is not in this shallow clone\n");
+
+    Repository root{folder.path() + "/root"};
+    Init(root);
+    Put(root, "a.c", "int f(){return 1;}\n");
+    const std::string id = Commit(root, "Start\n\nparent of everything that follows");
+    EXPECT_EQ(Reformats(root.path, {"--explain"}).out, id + " not a reformat # Start\n\tthe root commit\n");
 }
 
 TEST(GitReformats, ReadsSha256Repositories) {
@@ -434,28 +444,44 @@ TEST(GitReformats, ReadsEveryRefFormatThatGitMakes) {
 
 // Each side is read as the project reads it, or as -x says: a::b is a::b
 // in C++, but a : : b in C, which a: :b is too. A .h is C where the
-// commit's tree holds no C++ file, in whatever folder, and C++ otherwise.
+// commit's tree holds no C++ file, in whatever folder, and C++ otherwise;
+// a symlink is no file.
 TEST(GitReformats, ReadsHeadersAsTheProjectDoes) {
     struct Case {
-        std::string other; // another file of the tree, beside x.h
-        bool reformat;     // a::b made a: :b is one
+        std::vector<std::string> others; // other files of the tree, beside x.h ("name -> x.h": a symlink)
+        bool reformat;                   // a::b made a: :b is one
     };
     const std::vector<Case> cases = {
-        {"main.c", true},         {"lib/deep/util.c", true}, {"main.cpp", false},  {"lib/deep/util.cc", false},
-        {"include/x.hpp", false}, {"src/view.mm", false},    {"src/view.m", true},
+        {{"main.c"}, true},
+        {{"lib/deep/util.c"}, true},
+        {{"main.cpp"}, false},
+        {{"lib/deep/util.cc"}, false},
+        {{"include/x.hpp"}, false},
+        {{"src/view.mm"}, false},
+        {{"src/view.m"}, true},
+        {{"link.cpp -> x.h"}, true},
+        {{"a/u.cpp", "b/v.c"}, false},
     };
     for (const Case &c : cases) {
         const Folder folder;
         Repository r{folder.path() + "/x"};
         Init(r);
         Put(r, "x.h", "a::b\n");
-        Put(r, c.other, "int f;\n");
+        std::string others;
+        for (const std::string &other : c.others) {
+            others += other + " ";
+            const std::size_t arrow = other.find(" -> ");
+            if (arrow == std::string::npos)
+                Put(r, other, "int f;\n");
+            else
+                fs::create_symlink(other.substr(arrow + 4), r.path + "/" + other.substr(0, arrow));
+        }
         Commit(r, "Start");
         Put(r, "x.h", "a: :b\n");
         const std::string id = Commit(r, "Space the colons");
-        EXPECT_EQ(Reformats(r.path, {}).out, c.reformat ? id + " # Space the colons\n" : "") << c.other;
-        EXPECT_EQ(Reformats(r.path, {"-x", "c"}).out, id + " # Space the colons\n") << c.other;
-        EXPECT_EQ(Reformats(r.path, {"-x", "c++"}).out, "") << c.other;
+        EXPECT_EQ(Reformats(r.path, {}).out, c.reformat ? id + " # Space the colons\n" : "") << others;
+        EXPECT_EQ(Reformats(r.path, {"-x", "c"}).out, id + " # Space the colons\n") << others;
+        EXPECT_EQ(Reformats(r.path, {"-x", "c++"}).out, "") << others;
     }
 }
 
@@ -472,7 +498,7 @@ TEST(GitReformats, ReadsEveryCAndCxxFile) {
     const Folder folder;
     Repository r{folder.path() + "/endings"};
     Init(r);
-    Put(r, ".gitattributes", "include/* diff=cpp\n");
+    Put(r, ".gitattributes", "include/* diff=cpp\n*.txt diff=cpp\n.inc diff=cpp\nscripts/* diff=python\n");
     for (std::size_t i = 0; i < names.size(); i++)
         Put(r, names[i], "int f(){return 1;}\n");
     Commit(r, "Start");
@@ -490,22 +516,68 @@ TEST(GitReformats, ReadsEveryCAndCxxFile) {
     }
     EXPECT_EQ(Reformats(r.path, {}).out, reformats);
     EXPECT_EQ(Reformats(r.path, {before + "..HEAD"}).out, "");
-    // A file of no ending that the attributes do not mark is no source.
-    Put(r, "README", "Read me.\n");
-    Put(r, "x.cpp", "int f() {\n    return 2;\n}\n");
-    const std::string readme = Commit(r, "Reformat, and a README");
-    EXPECT_EQ(Reformats(r.path, {"--explain", "HEAD^!"}).out,
-              readme + " not a reformat # Reformat, and a README\n\t1 C or C++ file: tokens kept\n"
-                       "\tREADME: not C or C++, nor a formatter's settings\n");
-    // Formatters' settings, by the names that projects give them, in any
-    // folder, go with a reformat.
+    // Names that are no source, whatever their bytes: one of no ending
+    // that the attributes do not mark; ones with an ending (a name that
+    // starts with a dot has one), which the attributes do not change; one
+    // that they mark for another language.
     int layout = 0;
-    for (const std::string settings : {"tools/uncrustify.conf", "src/.clang-format", "_astylerc", "lib/indent.pro"}) {
-        Put(r, settings, "settings for " + settings + "\n");
-        Put(r, "x.cpp", ++layout % 2 ? "int f() { return 2; }\n" : "int f() {\n  return 2;\n}\n");
-        const std::string id = Commit(r, "Reformat with " + settings);
-        EXPECT_EQ(Reformats(r.path, {"HEAD^!"}).out, id + " # Reformat with " + settings + "\n");
+    const auto layOutX = [&] {
+        Put(r, "x.cpp", ++layout % 2 ? "int f() {\n  return 2;\n}\n" : "int f() { return 2; }\n");
+    };
+    for (const std::string name : {"README", "notes.txt", ".inc", "scripts/run"}) {
+        Put(r, name, "int f(){return 1;}\n");
+        Commit(r, "Add " + name);
+        Put(r, name, "int f() { return 1; }\n");
+        layOutX();
+        const std::string id = Commit(r, "Reformat, and " + name);
+        EXPECT_EQ(Reformats(r.path, {"--explain", "HEAD^!"}).out, id + " not a reformat # Reformat, and " + name +
+                                                                      "\n\t1 C or C++ file: tokens kept\n\t" + name +
+                                                                      ": not C or C++, nor a formatter's settings\n");
     }
+    // Formatters' settings, by every name that projects give them, in any
+    // folder, go with a reformat; renamed to another name, they do not.
+    const std::vector<std::string> settings = {
+        ".clang-format",     "_clang-format",      ".clang-format-ignore",
+        ".clang-format.yml", ".clang-format.yaml", ".astylerc",
+        "_astylerc",         "astylerc",           "astyle.cfg",
+        "astyle.conf",       "astyle.options",     ".astyle",
+        "uncrustify.cfg",    ".uncrustify.cfg",    ".uncrustify",
+        "uncrustify.conf",   ".uncrustifyrc",      "uncrustify.ini",
+        ".indent.pro",       "indent.pro",         ".editorconfig",
+        ".dir-locals.el",
+    };
+    const std::vector<std::string> folders = {"", "src/", "tools/deep/"};
+    for (std::size_t i = 0; i < settings.size(); i++)
+        Put(r, folders[i % folders.size()] + settings[i], "settings for " + settings[i] + "\n");
+    layOutX();
+    const std::string withSettings = Commit(r, "Reformat with new settings");
+    EXPECT_EQ(Reformats(r.path, {"--explain", "HEAD^!"}).out,
+              withSettings + " reformat # Reformat with new settings\n\t1 C or C++ file: tokens kept\n");
+    Git(r, "mv src/_clang-format doc-layout.md");
+    layOutX();
+    const std::string renamed = Commit(r, "Reformat, the settings renamed");
+    EXPECT_EQ(Reformats(r.path, {"--explain", "HEAD^!"}).out,
+              renamed + " not a reformat # Reformat, the settings renamed\n\t1 C or C++ file: tokens kept\n"
+                        "\tsrc/_clang-format -> doc-layout.md: not C or C++, nor a formatter's settings\n");
+}
+
+// What check-attr says of the attributes (a line that it passes over)
+// is passed on, as git's own commands pass it on.
+TEST(GitReformats, PassesOnWhatGitSaysOfTheAttributes) {
+    const Folder folder;
+    Repository r{folder.path() + "/attributes"};
+    Init(r);
+    Put(r, ".gitattributes", "!vector diff=cpp\ninclude/* diff=cpp\n");
+    Put(r, "include/vector", "int f(){return 1;}\n");
+    Commit(r, "Start");
+    Put(r, "include/vector", "int f() { return 1; }\n");
+    const std::string id = Commit(r, "Reformat");
+    const std::string said = Sh("git -C " + Quote(r.path) + " check-attr diff -- include/vector 2>&1 >/dev/null");
+    ASSERT_NE(said, "");
+    const Outcome o = Reformats(r.path, {"-j1"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, id + " # Reformat\n");
+    EXPECT_EQ(o.err, said);
 }
 
 // A reformat keeps the words of every comment: re-wrapped, re-marked or
@@ -520,6 +592,7 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
         "// Licensed under the GPL, version two or later.\n"
         "#include <b.h>\n#include <a.h>\n"
         "namespace n {\n/* The answer. */ int f(){return 42;}//x\n}\n");
+    Put(r, "b.cc", "int g(){return 1;}\n");
     Commit(r, "Start");
     Put(r, "a.cc",
         "// Licensed under the GPL,\n// version two or later.\n"
@@ -541,6 +614,12 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
         "#include <a.h>\n#include <b.h>\n"
         "namespace n {\n// The answer.\nint f() { return 43; } // x\n} // namespace n\n");
     const std::string edit = Commit(r, "Sort the includes, and an edit");
+    Put(r, "a.cc",
+        "// Licensed under MIT.\n"
+        "#include <a.h>\n#include <b.h>\n"
+        "namespace n {\n// The reply.\nint f() { return 43; } // x\n} // namespace n\n");
+    Put(r, "b.cc", "int g() { return 1; }\n");
+    const std::string reworded = Commit(r, "Reformat b.cc, and a comment reworded");
     struct Case {
         std::vector<std::string> args;
         std::string commit, said;
@@ -566,6 +645,10 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
          edit,
          " not a reformat # Sort the includes, and an edit\n"
          "\ta.cc: code changed, first at line 6 (line 6 after)\n"},
+        {{},
+         reworded,
+         " not a reformat # Reformat b.cc, and a comment reworded\n\t1 C or C++ file: tokens kept\n"
+         "\ta.cc: comments changed, first at line 5 (line 5 after)\n"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = c.args;
@@ -583,15 +666,18 @@ TEST(GitReformats, JudgesTheWordsOfComments) {
 }
 
 // What no blame would miss: a pure rename is no reformat; a file of
-// another name turned binary is passed over; a C file is read by its
-// tokens whatever its bytes, a NUL among them (a blank); names that hold
-// a tab are quoted as git quotes them.
+// another name turned binary is passed over, but not one whose first NUL
+// stands past the 8000 bytes that git looks at, nor a text file edited
+// with it; a C file is read by its tokens whatever its bytes, a NUL among
+// them (a blank); names that hold a tab are quoted as git quotes them.
 TEST(GitReformats, JudgesRenamesBinaryFilesAndOddNames) {
     const Folder folder;
     Repository r{folder.path() + "/odd"};
     Init(r);
     Put(r, "src/a.c", "int a(){return 1;}\n");
     Put(r, "notes.txt", "Some notes.\n");
+    Put(r, "a.txt", "Text.\n");
+    Put(r, "log.txt", "A log.\n");
     Put(r, "nul.c", std::string("int\0n(){return 1;}\n", 20));
     Put(r, "tab\tname.c", "int t(){return 1;}\n");
     Commit(r, "Start");
@@ -607,6 +693,13 @@ TEST(GitReformats, JudgesRenamesBinaryFilesAndOddNames) {
     const std::string nulEdit = Commit(r, "Reformat, and an edit of nul.c");
     Put(r, "tab\tname.c", "int t() { return 2; }\n");
     const std::string tab = Commit(r, "Edit the tab's file");
+    Put(r, "src/moved.c", "int a() {\n  return 1;\n}\n");
+    Put(r, "log.txt", std::string(8000, 'x') + std::string("\0\n", 2));
+    const std::string lateNul = Commit(r, "Reformat, a NUL late in the log");
+    Put(r, "src/moved.c", "int a() { return 1; }\n");
+    Put(r, "a.txt", "Other text.\n");
+    Put(r, "notes.txt", std::string("\x89PNG\0\1", 6));
+    const std::string textAndBinary = Commit(r, "Reformat, text edited, notes changed");
     EXPECT_EQ(Reformats(r.path, {}).out,
               nulReformat + " # Reformat nul.c\n" + binary + " # Reformat, notes made binary\n");
     const std::vector<std::pair<std::string, std::string>> explained = {
@@ -617,6 +710,10 @@ TEST(GitReformats, JudgesRenamesBinaryFilesAndOddNames) {
                   "\tnul.c: code changed, first at line 1 (line 1 after)\n"},
         {tab,
          " not a reformat # Edit the tab's file\n\t\"tab\\tname.c\": code changed, first at line 1 (line 1 after)\n"},
+        {lateNul, " not a reformat # Reformat, a NUL late in the log\n\t1 C or C++ file: tokens kept\n"
+                  "\tlog.txt: not C or C++, nor a formatter's settings\n"},
+        {textAndBinary, " not a reformat # Reformat, text edited, notes changed\n\t1 C or C++ file: tokens kept\n"
+                        "\ta.txt: not C or C++, nor a formatter's settings\n\tnotes.txt: binary, passed over\n"},
     };
     for (const auto &[id, said] : explained)
         EXPECT_EQ(Reformats(r.path, {"--explain", id + "^!"}).out, id + said);
@@ -672,9 +769,11 @@ TEST(GitReformats, RefusesACorruptOrAMissingObject) {
 
 TEST(GitReformats, RefusesWhatNamesNothing) {
     const History &h = TheHistory();
+    // git's words alone say it, as git's own commands say it.
     const Folder empty;
     const Outcome notRepository = Reformats(empty.path(), {});
     EXPECT_EQ(notRepository.status, 2);
+    EXPECT_EQ(notRepository.err, Sh("cd " + Quote(empty.path()) + " && git rev-parse --git-dir 2>&1; true"));
     EXPECT_NE(notRepository.err.find("not a git repository"), std::string::npos) << notRepository.err;
     EXPECT_EQ(notRepository.out, "");
 
@@ -704,6 +803,11 @@ TEST(GitReformats, UsageErrors) {
         {{"-x", "rust"}, "invalid language: 'rust' (c or c++)"},
         {{"-j0"}, "invalid number of jobs: '0' (1 to 256)"},
         {{"--check=list", "HEAD"}, "--check takes no revisions, walking options or paths: the list names the commits"},
+        {{"--check=list", "--", "a.c"},
+         "--check takes no revisions, walking options or paths: the list names the commits"},
+        // As git log says it.
+        {{"-"}, "unrecognized argument: -"},
+        {{"HEAD", "-", "--", "a.c"}, "unrecognized argument: -"},
         {{"--check=list", "--explain"}, "--check and --explain do not go together"},
     };
     for (const Case &c : cases) {

@@ -198,6 +198,7 @@ bool StoppedClean(const Lexer &lexer, const Reading &r) {
 void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out, const UnitWindow &window) {
     out.wordText.clear();
     out.units.clear();
+    out.dialect = dialect;
     Reading r(source, out, window);
     // Room for the window's text and a token's, written over where let go,
     // taken from the system only where written.

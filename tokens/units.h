@@ -42,6 +42,9 @@ struct Units {
     std::string wordText;  // the words, one after the other
     std::vector<Unit> units;
     std::uint32_t lastLine = 1; // where the units read end: where a side that ends first ends
+    // What the text was read as, which says what its words are: namespace
+    // is a keyword of C++ alone.
+    Dialect dialect = Dialect::Cxx;
     // The reading stopped short of the text's end (UnitWindow::keepTo) at
     // a place where nothing before decides what comes after: between
     // tokens, at a line start, no comment, literal or run of literals
