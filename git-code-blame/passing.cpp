@@ -32,14 +32,18 @@ struct Symbols {
     Interner lines;
 };
 
+// A unit is known by its category and its text: two units are the same
+// where their symbols are.
+Symbol UnitSymbol(Symbols &s, const Units &units, const Unit &u) {
+    const int category = CategoryOf(u);
+    return SymbolOf(s.byCategory[category], tokens::TextOf(units, u)) << 2 | static_cast<Symbol>(category);
+}
+
 std::vector<Symbol> UnitSymbols(Symbols &s, const Units &units) {
     std::vector<Symbol> symbols;
     symbols.reserve(units.units.size());
-    for (const Unit &u : units.units) {
-        const int category = CategoryOf(u);
-        symbols.push_back(SymbolOf(s.byCategory[category], tokens::TextOf(units, u)) << 2 |
-                          static_cast<Symbol>(category));
-    }
+    for (const Unit &u : units.units)
+        symbols.push_back(UnitSymbol(s, units, u));
     return symbols;
 }
 
@@ -51,12 +55,20 @@ std::vector<Symbol> LineSymbols(Symbols &s, const Version &v) {
     return symbols;
 }
 
+// Most versions differ from their parents by a few lines: the units of
+// the others are compared where they stand, and only those between them
+// are given symbols, as they are looked for.
 struct Mapping {
     const Version &parent, &child;
-    std::vector<Symbol> parentUnits, childUnits;
+    Symbols &symbols;
     Passing &out;
     std::vector<bool> parentTaken;  // by parent unit: some child unit is it
 };
+
+bool SameUnit(Mapping &m, std::uint32_t parent, std::uint32_t child) {
+    const Unit &p = m.parent.units.units[parent], &c = m.child.units.units[child];
+    return CategoryOf(p) == CategoryOf(c) && tokens::TextOf(m.parent.units, p) == tokens::TextOf(m.child.units, c);
+}
 
 void Link(Mapping &m, std::size_t child, std::size_t parent) {
     m.out.unitFrom[child] = static_cast<std::int32_t>(parent);
@@ -71,7 +83,7 @@ void KeepLinesUnits(Mapping &m, std::size_t parentLine, std::size_t childLine) {
     if (pe - p != ce - c)
         return;
     for (std::uint32_t i = 0; i < ce - c; i++)
-        if (m.parentUnits[p + i] != m.childUnits[c + i])
+        if (!SameUnit(m, p + i, c + i))
             return;
     for (std::uint32_t i = 0; i < ce - c; i++)
         Link(m, c + i, p + i);
@@ -171,13 +183,13 @@ void MapGap(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::u
     for (std::uint32_t p = parentFrom; p < parentTo; p++) {
         if (!m.parentTaken[p]) {
             parents.push_back(p);
-            a.push_back(m.parentUnits[p]);
+            a.push_back(UnitSymbol(m.symbols, m.parent.units, m.parent.units.units[p]));
         }
     }
     for (std::uint32_t c = childFrom; c < childTo; c++) {
         if (m.out.unitFrom[c] == kNew) {
             children.push_back(c);
-            b.push_back(m.childUnits[c]);
+            b.push_back(UnitSymbol(m.symbols, m.child.units, m.child.units.units[c]));
         }
     }
     if (a.empty() || b.empty())
@@ -221,23 +233,25 @@ constexpr std::uint32_t kMoveTokens = 4;
 // Code moved elsewhere in the file: runs of the child's new units that
 // stand, the same, among the parent's units that nothing maps.
 void MapMoves(Mapping &m) {
-    const std::size_t parents = m.parentUnits.size();
+    const std::vector<Symbol> parentUnits = UnitSymbols(m.symbols, m.parent.units);
+    const std::vector<Symbol> childUnits = UnitSymbols(m.symbols, m.child.units);
+    const std::size_t parents = parentUnits.size();
     std::unordered_multimap<Symbol, std::uint32_t> starts;
     for (std::uint32_t p = 0; p < parents; p++)
         if (!m.parentTaken[p])
-            starts.emplace(m.parentUnits[p], p);
-    const std::size_t children = m.childUnits.size();
+            starts.emplace(parentUnits[p], p);
+    const std::size_t children = childUnits.size();
     for (std::uint32_t c = 0; c < children;) {
         if (m.out.unitFrom[c] != kNew) {
             c++;
             continue;
         }
         std::uint32_t best = 0, bestFrom = 0;
-        const auto range = starts.equal_range(m.childUnits[c]);
+        const auto range = starts.equal_range(childUnits[c]);
         for (auto it = range.first; it != range.second; ++it) {
             std::uint32_t n = 0;
             while (c + n < children && it->second + n < parents && m.out.unitFrom[c + n] == kNew &&
-                   !m.parentTaken[it->second + n] && m.childUnits[c + n] == m.parentUnits[it->second + n])
+                   !m.parentTaken[it->second + n] && childUnits[c + n] == parentUnits[it->second + n])
                 n++;
             if (n > best) {
                 best = n;
@@ -258,7 +272,7 @@ void MapMoves(Mapping &m) {
 
 void MapVersions(const Version &parent, const Version &child, PassingRules rules, Passing &out) {
     Symbols symbols;
-    Mapping m{parent, child, UnitSymbols(symbols, parent.units), UnitSymbols(symbols, child.units), out, {}};
+    Mapping m{parent, child, symbols, out, {}};
     out.unitFrom.assign(child.units.units.size(), kNew);
     out.lineFrom.assign(LineCount(child), kNew);
     m.parentTaken.assign(parent.units.units.size(), false);
