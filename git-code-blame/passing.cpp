@@ -75,15 +75,47 @@ void Link(Mapping &m, std::size_t child, std::size_t parent) {
     m.parentTaken[parent] = true;
 }
 
+bool StartsLine(const Units &units, std::size_t i) {
+    return i == 0 || i == units.units.size() || units.units[i].line > units.units[i - 1].lastLine;
+}
+
+// The units that the two versions begin with, and those that they end
+// with, the same, cut where a line starts in both: they are one another,
+// whatever the lines around them became. A pure reformat keeps every
+// unit so, and an edit in the midst of one keeps all but its own; the
+// line diff, where a formatter re-laid out every line, may keep a line
+// whose text stands once on each side at two places that are not one
+// another, and would cut the tokens around it where they do not meet.
+void KeepCommonEnds(Mapping &m) {
+    const std::size_t parents = m.parent.units.units.size(), children = m.child.units.units.size();
+    const std::size_t shorter = std::min(parents, children);
+    std::size_t head = 0;
+    while (head < shorter && SameUnit(m, static_cast<std::uint32_t>(head), static_cast<std::uint32_t>(head)))
+        head++;
+    while (head > 0 && !(StartsLine(m.parent.units, head) && StartsLine(m.child.units, head)))
+        head--;
+    std::size_t tail = 0;
+    while (tail < shorter - head && SameUnit(m, static_cast<std::uint32_t>(parents - 1 - tail),
+                                              static_cast<std::uint32_t>(children - 1 - tail)))
+        tail++;
+    while (tail > 0 && !(StartsLine(m.parent.units, parents - tail) && StartsLine(m.child.units, children - tail)))
+        tail--;
+    for (std::size_t i = 0; i < head; i++)
+        Link(m, i, i);
+    for (std::size_t i = 1; i <= tail; i++)
+        Link(m, children - i, parents - i);
+}
+
 // The units of a line that the line diff kept are the parent line's,
-// where they are the same units, one for one.
+// where they are the same units, one for one, and none of either is
+// mapped yet.
 void KeepLinesUnits(Mapping &m, std::size_t parentLine, std::size_t childLine) {
     const std::uint32_t p = UnitsFrom(m.parent, parentLine), pe = UnitsTo(m.parent, parentLine);
     const std::uint32_t c = UnitsFrom(m.child, childLine), ce = UnitsTo(m.child, childLine);
     if (pe - p != ce - c)
         return;
     for (std::uint32_t i = 0; i < ce - c; i++)
-        if (!SameUnit(m, p + i, c + i))
+        if (m.parentTaken[p + i] || m.out.unitFrom[c + i] != kNew || !SameUnit(m, p + i, c + i))
             return;
     for (std::uint32_t i = 0; i < ce - c; i++)
         Link(m, c + i, p + i);
@@ -276,6 +308,7 @@ void MapVersions(const Version &parent, const Version &child, PassingRules rules
     out.unitFrom.assign(child.units.units.size(), kNew);
     out.lineFrom.assign(LineCount(child), kNew);
     m.parentTaken.assign(parent.units.units.size(), false);
+    KeepCommonEnds(m);
     const std::vector<Symbol> parentLines = LineSymbols(symbols, parent), childLines = LineSymbols(symbols, child);
     // A line that stands more than once on a side (a brace, a return type
     // that a formatter put on a line of its own) may be kept for another

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // How a child version of the file comes from its parent: which of its
 // units each unit of the child is, and which of its lines each line is.
-// Lines first, as git blame compares them: a line that the line diff keeps
-// keeps its units, where they are the same units (a line that a comment
-// opened above has turned into words is not). Tokens then where lines
-// differ, between the units kept: a token that a formatter only moved to
-// another line, or re-indented, is the same token. Include lines and
-// using-declarations that a block reordered keep their origin too; and,
-// where asked, a run of tokens moved elsewhere in the file.
+// The units that both begin and end with, up to lines that start in both,
+// are one another. Then lines, as git blame compares them: a line that the
+// line diff keeps keeps its units, where they are the same units (a line
+// that a comment opened above has turned into words is not). Tokens then
+// where lines differ, between the units kept: a token that a formatter
+// only moved to another line, or re-indented, is the same token. Include
+// lines and using-declarations that a block reordered keep their origin
+// too; and, where asked, a run of tokens moved elsewhere in the file.
 #ifndef CODE_BLAME_PASSING_H
 #define CODE_BLAME_PASSING_H
 

@@ -121,6 +121,38 @@ TEST(GitCodeBlame, LooksThroughAReformat) {
                                                   "write", "edit", "write"}));
 }
 
+// A re-indent can give one statement the text that another's line had: the
+// line diff then keeps that line for the wrong statement. The tokens around
+// it say otherwise, in a pure reformat and in one with an edit after it.
+TEST(GitCodeBlame, KeepsNoLineThatAReformatGaveAnotherStatementsText) {
+    const Folder folder;
+    Repository r{folder.path()};
+    Init(r);
+    Put(r, "a.c", "void f(void) {\n"
+                  "  g(1);\n"
+                  "  if (x)\n"
+                  "    g(1);\n"
+                  "  h(2);\n"
+                  "}\n");
+    Commit(r, "write");
+    Put(r, "a.c", "void f(void) {\n"
+                  "    g(1);\n"
+                  "    if (x)\n"
+                  "        g(1);\n"
+                  "    h(2);\n"
+                  "}\n");
+    Commit(r, "reformat");
+    EXPECT_EQ(BlamedSubjects(r, "a.c"), (Subjects(6, "write")));
+    Put(r, "a.c", "void f(void) {\n"
+                  "  g(1);\n"
+                  "  if (x)\n"
+                  "    g(1);\n"
+                  "  h(3);\n"
+                  "}\n");
+    Commit(r, "reformat and edit");
+    EXPECT_EQ(BlamedSubjects(r, "a.c"), (Subjects{"write", "write", "write", "write", "reformat and edit", "write"}));
+}
+
 // A commit that reformats and edits shows only where it changed tokens
 // or the words of a comment; a comment re-wrapped, its markers changed,
 // keeps its origin.
