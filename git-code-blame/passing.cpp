@@ -206,20 +206,23 @@ void KeepReorderedLines(Mapping &m) {
     }
 }
 
-// Between two units that the lines kept: the tokens that both hold,
-// among those that nothing maps yet.
+// Between two units already mapped: the units that both hold, among those
+// that nothing maps yet; or the tokens alone.
 void MapGap(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::uint32_t childFrom,
-            std::uint32_t childTo) {
+            std::uint32_t childTo, bool tokensAlone = false) {
+    const auto free = [tokensAlone](const Unit &u, bool taken) {
+        return !taken && (!tokensAlone || u.kind == tokens::UnitKind::Token);
+    };
     std::vector<std::uint32_t> parents, children;
     std::vector<Symbol> a, b;
     for (std::uint32_t p = parentFrom; p < parentTo; p++) {
-        if (!m.parentTaken[p]) {
+        if (free(m.parent.units.units[p], m.parentTaken[p])) {
             parents.push_back(p);
             a.push_back(UnitSymbol(m.symbols, m.parent.units, m.parent.units.units[p]));
         }
     }
     for (std::uint32_t c = childFrom; c < childTo; c++) {
-        if (m.out.unitFrom[c] == kNew) {
+        if (free(m.child.units.units[c], m.out.unitFrom[c] != kNew)) {
             children.push_back(c);
             b.push_back(UnitSymbol(m.symbols, m.child.units, m.child.units.units[c]));
         }
@@ -300,6 +303,73 @@ void MapMoves(Mapping &m) {
     }
 }
 
+std::vector<std::array<std::uint32_t, 4>> GapsOf(const Mapping &m) {
+    std::vector<std::array<std::uint32_t, 4>> gaps;
+    ForEachGap(m.out, m.parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
+                                                       std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
+    return gaps;
+}
+
+// By lines: the units of the lines kept, then those between them. A line
+// that stands more than once on a side (a brace, a return type that a
+// formatter put on a line of its own) may be kept for another of its
+// copies, far from its own, and would then cut the tokens between the
+// lines kept where they do not meet: its units are found among those
+// tokens instead, as any other's.
+void MapByLines(Mapping &m, const std::vector<Symbol> &parentLines, const std::vector<Symbol> &childLines,
+                PassingRules rules) {
+    std::unordered_map<Symbol, std::pair<std::uint32_t, std::uint32_t>> copies;  // in the parent, in the child
+    for (const Symbol line : parentLines)
+        copies[line].first++;
+    for (const Symbol line : childLines)
+        copies[line].second++;
+    for (std::size_t c = 0; c < m.out.lineFrom.size(); c++) {
+        const std::int32_t p = m.out.lineFrom[c];
+        if (p != kNew && copies[childLines[c]] == std::make_pair(1u, 1u))
+            KeepLinesUnits(m, static_cast<std::size_t>(p), c);
+    }
+    // The gaps are those between the units that the kept lines hold, which
+    // come in the same order in both versions.
+    const std::vector<std::array<std::uint32_t, 4>> gaps = GapsOf(m);
+    if (rules.keepReordered)
+        KeepReorderedLines(m);
+    for (const auto &g : gaps)
+        MapGap(m, g[0], g[1], g[2], g[3]);
+}
+
+// By tokens, as a diff of the two versions written a token a line keeps
+// them, then the words of comments between the tokens kept, so that words
+// never outweigh a token.
+void MapByTokens(Mapping &m, PassingRules rules) {
+    if (rules.keepReordered)
+        KeepReorderedLines(m);
+    for (const auto &g : GapsOf(m))
+        MapGap(m, g[0], g[1], g[2], g[3], true);
+    for (const auto &g : GapsOf(m))
+        MapGap(m, g[0], g[1], g[2], g[3]);
+}
+
+// What a mapping leaves to the commit: the lines on which a new unit
+// stands, then the new tokens. The fewer, the better the mapping.
+std::pair<std::size_t, std::size_t> LeftNew(const Mapping &m) {
+    std::size_t lines = 0, tokensNew = 0;
+    std::uint32_t lastLine = 0;
+    for (std::size_t c = 0; c < m.out.unitFrom.size(); c++) {
+        if (m.out.unitFrom[c] != kNew)
+            continue;
+        const Unit &u = m.child.units.units[c];
+        tokensNew += u.kind == tokens::UnitKind::Token;
+        lines += u.line != lastLine;
+        lastLine = u.line;
+    }
+    return {lines, tokensNew};
+}
+
+bool AnyFree(const Mapping &m) {
+    return std::find(m.out.unitFrom.begin(), m.out.unitFrom.end(), kNew) != m.out.unitFrom.end() &&
+           std::find(m.parentTaken.begin(), m.parentTaken.end(), false) != m.parentTaken.end();
+}
+
 } // namespace
 
 void MapVersions(const Version &parent, const Version &child, PassingRules rules, Passing &out) {
@@ -310,30 +380,25 @@ void MapVersions(const Version &parent, const Version &child, PassingRules rules
     m.parentTaken.assign(parent.units.units.size(), false);
     KeepCommonEnds(m);
     const std::vector<Symbol> parentLines = LineSymbols(symbols, parent), childLines = LineSymbols(symbols, child);
-    // A line that stands more than once on a side (a brace, a return type
-    // that a formatter put on a line of its own) may be kept for another
-    // of its copies, far from its own, and would then cut the tokens
-    // between the lines kept where they do not meet: its units are found
-    // among those tokens instead, as any other's.
-    std::unordered_map<Symbol, std::pair<std::uint32_t, std::uint32_t>> copies;  // in the parent, in the child
-    for (const Symbol line : parentLines)
-        copies[line].first++;
-    for (const Symbol line : childLines)
-        copies[line].second++;
-    for (const Match &match : CommonSubsequence(parentLines, childLines)) {
+    for (const Match &match : CommonSubsequence(parentLines, childLines))
         out.lineFrom[match.b] = static_cast<std::int32_t>(match.a);
-        if (copies[parentLines[match.a]] == std::make_pair(1u, 1u))
-            KeepLinesUnits(m, match.a, match.b);
+    // Lines kept bind their units, which is what keeps whole a line that a
+    // commit left alone, rather than give its last tokens to code added
+    // after it that ends alike. But where a formatter re-laid out the
+    // lines, a line kept can bind tokens that are not one another, and
+    // lose those between: the tokens alone then leave fewer lines to the
+    // commit, and are taken.
+    Passing byTokens = out;
+    Mapping t{parent, child, symbols, byTokens, m.parentTaken};
+    const bool couldKeepMore = AnyFree(m);
+    MapByLines(m, parentLines, childLines, rules);
+    if (couldKeepMore && AnyFree(m)) {
+        MapByTokens(t, rules);
+        if (LeftNew(t) < LeftNew(m)) {
+            out.unitFrom = std::move(byTokens.unitFrom);
+            m.parentTaken = std::move(t.parentTaken);
+        }
     }
-    // The gaps are those between the units that the kept lines hold, which
-    // come in the same order in both versions.
-    std::vector<std::array<std::uint32_t, 4>> gaps;
-    ForEachGap(out, parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
-                                                   std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
-    if (rules.keepReordered)
-        KeepReorderedLines(m);
-    for (const auto &g : gaps)
-        MapGap(m, g[0], g[1], g[2], g[3]);
     if (rules.moves)
         MapMoves(m);
 }

@@ -123,7 +123,8 @@ TEST(GitCodeBlame, LooksThroughAReformat) {
 
 // A re-indent can give one statement the text that another's line had: the
 // line diff then keeps that line for the wrong statement. The tokens around
-// it say otherwise, in a pure reformat and in one with an edit after it.
+// it say otherwise, in a pure reformat, in one with an edit after it, and
+// in one with edits at both ends.
 TEST(GitCodeBlame, KeepsNoLineThatAReformatGaveAnotherStatementsText) {
     const Folder folder;
     Repository r{folder.path()};
@@ -151,6 +152,15 @@ TEST(GitCodeBlame, KeepsNoLineThatAReformatGaveAnotherStatementsText) {
                   "}\n");
     Commit(r, "reformat and edit");
     EXPECT_EQ(BlamedSubjects(r, "a.c"), (Subjects{"write", "write", "write", "write", "reformat and edit", "write"}));
+    Put(r, "a.c", "void f(int y) {\n"
+                  "    g(1);\n"
+                  "    if (x)\n"
+                  "        g(1);\n"
+                  "    h(4);\n"
+                  "}\n");
+    Commit(r, "edit both ends");
+    EXPECT_EQ(BlamedSubjects(r, "a.c"),
+              (Subjects{"edit both ends", "write", "write", "write", "edit both ends", "write"}));
 }
 
 // A commit that reformats and edits shows only where it changed tokens
