@@ -122,19 +122,49 @@ void Compare(Search &s, std::ptrdiff_t aLo, std::ptrdiff_t aHi, std::ptrdiff_t b
         s.out.push_back({static_cast<std::uint32_t>(aHi + i), static_cast<std::uint32_t>(bHi + i)});
 }
 
+// The positions of `of` whose symbols `other` holds too: only those can
+// be kept, and a search through them alone is shorter, as xdiff leaves out
+// the lines that the other file lacks before it searches.
+std::vector<std::uint32_t> Matchable(const std::vector<Symbol> &of, const std::vector<Symbol> &other) {
+    Symbol most = 0;
+    for (const Symbol s : other)
+        most = std::max(most, s);
+    std::vector<bool> held(static_cast<std::size_t>(most) + 1, false);
+    for (const Symbol s : other)
+        held[s] = true;
+    std::vector<std::uint32_t> kept;
+    kept.reserve(of.size());
+    for (std::size_t i = 0; i < of.size(); i++)
+        if (of[i] <= most && held[of[i]])
+            kept.push_back(static_cast<std::uint32_t>(i));
+    return kept;
+}
+
+std::vector<Symbol> SymbolsAt(const std::vector<Symbol> &of, const std::vector<std::uint32_t> &at) {
+    std::vector<Symbol> symbols;
+    symbols.reserve(at.size());
+    for (const std::uint32_t i : at)
+        symbols.push_back(of[i]);
+    return symbols;
+}
+
 } // namespace
 
 std::vector<Match> CommonSubsequence(const std::vector<Symbol> &a, const std::vector<Symbol> &b) {
+    const std::vector<std::uint32_t> aAt = Matchable(a, b), bAt = Matchable(b, a);
+    const std::vector<Symbol> aKept = SymbolsAt(a, aAt), bKept = SymbolsAt(b, bAt);
     std::vector<Match> out;
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(a.size()), m = static_cast<std::ptrdiff_t>(b.size());
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(aKept.size()), m = static_cast<std::ptrdiff_t>(bKept.size());
     // A diagonal of a part is at most as far from the part's own as the
     // part is long, and the backward search's diagonals are shifted by
     // the difference of the lengths.
     const std::ptrdiff_t reach = 2 * (n + m) + 4;
-    Search s{a, b, {}, {}, reach, out};
+    Search s{aKept, bKept, {}, {}, reach, out};
     s.forward.assign(static_cast<std::size_t>(2 * reach + 1), 0);
     s.backward.assign(static_cast<std::size_t>(2 * reach + 1), 0);
     Compare(s, 0, n, 0, m);
+    for (Match &match : out)
+        match = {aAt[match.a], bAt[match.b]};
     return out;
 }
 
