@@ -121,6 +121,30 @@ void KeepLinesUnits(Mapping &m, std::size_t parentLine, std::size_t childLine) {
         Link(m, c + i, p + i);
 }
 
+// Calls `gap` for each stretch between units already mapped: the parent's
+// units and the child's, [from, to) each.
+template <class Gap> void ForEachGap(const Passing &p, std::size_t parentUnits, Gap gap) {
+    std::int64_t lastChild = -1, lastParent = -1;
+    const std::size_t children = p.unitFrom.size();
+    for (std::size_t c = 0; c <= children; c++) {
+        if (c < children && p.unitFrom[c] == kNew)
+            continue;
+        const std::int64_t parent = c < children ? p.unitFrom[c] : static_cast<std::int64_t>(parentUnits);
+        if (parent > lastParent)
+            gap(static_cast<std::uint32_t>(lastParent + 1), static_cast<std::uint32_t>(parent),
+                static_cast<std::uint32_t>(lastChild + 1), static_cast<std::uint32_t>(c));
+        lastChild = static_cast<std::int64_t>(c);
+        lastParent = std::max(lastParent, parent);
+    }
+}
+
+std::vector<std::array<std::uint32_t, 4>> GapsOf(const Mapping &m) {
+    std::vector<std::array<std::uint32_t, 4>> gaps;
+    ForEachGap(m.out, m.parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
+                                                       std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
+    return gaps;
+}
+
 // A line that a formatter's block may have moved: an #include and the
 // comment that ends it, or a using-declaration. Its units [from, to).
 struct MovableLine {
@@ -132,12 +156,16 @@ bool IsToken(const Unit &u, const Units &units, std::string_view text) {
     return u.kind == tokens::UnitKind::Token && tokens::TextOf(units, u) == text;
 }
 
-// The movable lines of a version of which no unit is `taken` yet.
-std::vector<MovableLine> MovableLines(const Version &v, const std::vector<bool> &taken) {
+// The movable lines of a version that start in [from, before) and of
+// which no unit is taken yet, added to `lines`. A line that starts before
+// `from` is left out, as one of which a unit is taken: `from` starts a gap
+// between units mapped.
+template <class Taken>
+void AddMovableLines(const Version &v, std::uint32_t from, std::uint32_t before, Taken taken,
+                     std::vector<MovableLine> &lines) {
     const Units &units = v.units;
     const std::uint32_t to = static_cast<std::uint32_t>(units.units.size());
-    std::vector<MovableLine> lines;
-    for (std::uint32_t i = 0; i < to;) {
+    for (std::uint32_t i = from; i < before;) {
         const Unit &u = units.units[i];
         std::uint32_t end = i;
         if (u.kind == tokens::UnitKind::Token && (u.flags & tokens::kStartsDirective) &&
@@ -169,7 +197,7 @@ std::vector<MovableLine> MovableLines(const Version &v, const std::vector<bool> 
         bool free = true;
         std::string key;
         for (std::uint32_t k = i; k < end; k++) {
-            free = free && !taken[k];
+            free = free && !taken(k);
             key.push_back(static_cast<char>('0' + CategoryOf(units.units[k])));
             key.append(tokens::TextOf(units, units.units[k])).push_back('\n');
         }
@@ -177,7 +205,6 @@ std::vector<MovableLine> MovableLines(const Version &v, const std::vector<bool> 
             lines.push_back({i, end, std::move(key)});
         i = end;
     }
-    return lines;
 }
 
 // Include lines and using-declarations that a block reordered: each
@@ -186,16 +213,20 @@ std::vector<MovableLine> MovableLines(const Version &v, const std::vector<bool> 
 // the file's, so they are matched before the tokens between the lines
 // kept, and never bound where those tokens are looked for.
 void KeepReorderedLines(Mapping &m) {
-    std::vector<bool> childTaken(m.child.units.units.size(), false);
-    for (std::size_t c = 0; c < childTaken.size(); c++)
-        childTaken[c] = m.out.unitFrom[c] != kNew;
-    std::vector<MovableLine> parentLines = MovableLines(m.parent, m.parentTaken);
+    // Only the gaps between the units mapped hold lines of which no unit
+    // is taken.
+    const std::vector<std::array<std::uint32_t, 4>> gaps = GapsOf(m);
+    std::vector<MovableLine> parentLines, childLines;
+    for (const auto &[pf, pt, cf, ct] : gaps)
+        AddMovableLines(m.parent, pf, pt, [&m](std::uint32_t p) { return m.parentTaken[p]; }, parentLines);
     if (parentLines.empty())
         return;
+    for (const auto &[pf, pt, cf, ct] : gaps)
+        AddMovableLines(m.child, cf, ct, [&m](std::uint32_t c) { return m.out.unitFrom[c] != kNew; }, childLines);
     std::unordered_multimap<std::string, std::size_t> byKey;
     for (std::size_t i = 0; i < parentLines.size(); i++)
         byKey.emplace(parentLines[i].key, i);
-    for (const MovableLine &line : MovableLines(m.child, childTaken)) {
+    for (const MovableLine &line : childLines) {
         const auto found = byKey.find(line.key);
         if (found == byKey.end())
             continue;
@@ -231,23 +262,6 @@ void MapGap(Mapping &m, std::uint32_t parentFrom, std::uint32_t parentTo, std::u
         return;
     for (const Match &match : CommonSubsequence(a, b))
         Link(m, children[match.b], parents[match.a]);
-}
-
-// Calls `gap` for each stretch between units already mapped: the parent's
-// units and the child's, [from, to) each.
-template <class Gap> void ForEachGap(const Passing &p, std::size_t parentUnits, Gap gap) {
-    std::int64_t lastChild = -1, lastParent = -1;
-    const std::size_t children = p.unitFrom.size();
-    for (std::size_t c = 0; c <= children; c++) {
-        if (c < children && p.unitFrom[c] == kNew)
-            continue;
-        const std::int64_t parent = c < children ? p.unitFrom[c] : static_cast<std::int64_t>(parentUnits);
-        if (parent > lastParent)
-            gap(static_cast<std::uint32_t>(lastParent + 1), static_cast<std::uint32_t>(parent),
-                static_cast<std::uint32_t>(lastChild + 1), static_cast<std::uint32_t>(c));
-        lastChild = static_cast<std::int64_t>(c);
-        lastParent = std::max(lastParent, parent);
-    }
 }
 
 // How much a run of units says: the letters and digits of its tokens, as
@@ -301,13 +315,6 @@ void MapMoves(Mapping &m) {
             c++;
         }
     }
-}
-
-std::vector<std::array<std::uint32_t, 4>> GapsOf(const Mapping &m) {
-    std::vector<std::array<std::uint32_t, 4>> gaps;
-    ForEachGap(m.out, m.parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
-                                                       std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
-    return gaps;
 }
 
 // By lines: the units of the lines kept, then those between them. A line
