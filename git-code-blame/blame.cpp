@@ -31,7 +31,9 @@ struct Blaming {
     std::vector<bool> begun;
 };
 
-std::shared_ptr<Version> VersionOf(Blaming &b, const std::string &blob) {
+// The version of a blob, read where it is not among those read last; from
+// `like`, where given, a version that it likely shares most bytes with.
+std::shared_ptr<Version> VersionOf(Blaming &b, const std::string &blob, const Version *like = nullptr) {
     auto &recent = b.versions.recent;
     for (auto it = recent.begin(); it != recent.end(); ++it) {
         if (it->first == blob) {
@@ -44,7 +46,7 @@ std::shared_ptr<Version> VersionOf(Blaming &b, const std::string &blob) {
     if (!header.found)
         throw git::Trouble("object " + blob + " is missing or corrupt", git::TakeSaid(b.objects));
     auto version = std::make_shared<Version>();
-    ReadVersion(std::move(bytes), b.setup.dialect, *version);
+    ReadVersion(std::move(bytes), b.setup.dialect, *version, like);
     recent.emplace_front(blob, version);
     if (recent.size() > kVersionsKept)
         recent.pop_back();
@@ -106,7 +108,7 @@ void PassTo(Blaming &b, std::int32_t from, std::int32_t to, const Passing *passi
 // origin that the output names as the one compared with.
 void PassByVersions(Blaming &b, std::int32_t from, std::int32_t to, const Version &child, bool guess,
                     std::int32_t previous) {
-    const std::shared_ptr<Version> parent = VersionOf(b, b.board.origins[static_cast<std::size_t>(to)].blob);
+    const std::shared_ptr<Version> parent = VersionOf(b, b.board.origins[static_cast<std::size_t>(to)].blob, &child);
     Passing passing;
     MapVersions(*parent, child, b.setup.rules, passing);
     PassTo(b, from, to, &passing, false);

@@ -5,7 +5,7 @@
 
 namespace codeblame {
 
-void ReadVersion(std::string bytes, tokens::Dialect dialect, Version &v) {
+void ReadVersion(std::string bytes, tokens::Dialect dialect, Version &v, const Version *like) {
     v.bytes = std::move(bytes);
     v.lineStarts.clear();
     v.lineStarts.push_back(0);
@@ -15,7 +15,10 @@ void ReadVersion(std::string bytes, tokens::Dialect dialect, Version &v) {
     if (v.bytes.empty())
         v.lineStarts.clear();
     v.lineStarts.push_back(static_cast<std::uint32_t>(v.bytes.size()));
-    tokens::ReadUnits(v.bytes, dialect, true, v.units);
+    if (like != nullptr)
+        tokens::ReadUnitsLike(v.bytes, dialect, true, like->bytes, like->units, v.units);
+    else
+        tokens::ReadUnitsNoting(v.bytes, dialect, true, v.units);
     // Units come in the order of their lines.
     const std::size_t lines = LineCount(v);
     v.firstUnit.assign(lines + 1, 0);

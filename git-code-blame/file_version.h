@@ -25,8 +25,9 @@ struct Version {
     std::vector<std::uint32_t> firstUnit;  // the first unit that starts on the line or after
 };
 
-// Reads a version of the file from its bytes.
-void ReadVersion(std::string bytes, tokens::Dialect dialect, Version &version);
+// Reads a version of the file from its bytes; where `like` is given, a
+// version read before, from what the two share (tokens::ReadUnitsLike).
+void ReadVersion(std::string bytes, tokens::Dialect dialect, Version &version, const Version *like = nullptr);
 
 inline std::size_t LineCount(const Version &v) { return v.lineStarts.size() - 1; }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,124 @@ TEST(Units, LeaveTheWordsOutWhereAsked) {
     EXPECT_EQ(without.tokenText, with.tokenText);
     for (const Unit &u : without.units)
         EXPECT_EQ(u.kind, tokens::UnitKind::Token);
+}
+
+// ---- Reading a text from another's units -----------------------------------
+
+// Pieces of text whose lines read otherwise than alone: comments,
+// literals and runs of them, raw strings, splices and directives, and
+// plain code; each ends as it began, outside all of them.
+const std::vector<std::string> kPieces = {
+    "int x = 1;\n", "  return f(a, b) >> 2;\n", "/* a comment\n * that goes on\n */\n",
+    "// a line comment \\\n   spliced on\n", "s = \"a string\";\n", "\"joined\"\n  \"to this\";\n",
+    "R\"x(a raw\n)\" string)x\";\n", "#define F(a) (a) \\\n  + 1\n", "#include <vector> // why\n", "c = 'c';\n",
+    "\n", "x = 2; \\\r\n  y;\r\n", "\"unterminated\n", "/* shut */ int y;\n", "using T = int;\n",
+    "namespace n { }\n", "#if A\n#endif\n",
+};
+
+// What an edit may put in besides: a line that opens what it does not
+// close, or closes what nothing opened, changing how the rest reads.
+const std::vector<std::string> kOpeners = {"/* opened\n", "*/\n", "R\"y(\n", ")y\"\n", "#define G \\\n", "\"a\"\n"};
+
+std::string RandomLines(std::mt19937 &random, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; i++)
+        text += random() % 8 == 0 && count < 8 ? kOpeners[random() % kOpeners.size()] : kPieces[random() % kPieces.size()];
+    return text;
+}
+
+// The text with a few lines put in, taken out or replaced, at random.
+std::string Edited(std::mt19937 &random, std::string text) {
+    const std::size_t edits = 1 + random() % 3;
+    for (std::size_t e = 0; e < edits; e++) {
+        std::size_t at = text.empty() ? 0 : random() % text.size();
+        at = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const std::size_t end = std::min(text.size(), text.find('\n', at) == std::string::npos
+                                                          ? text.size()
+                                                          : text.find('\n', at) + 1 + random() % 40);
+        switch (random() % 3) {
+        case 0: text.insert(at, RandomLines(random, 1 + random() % 4)); break;
+        case 1: text.erase(at, end - at); break;
+        default: text.replace(at, end - at, RandomLines(random, 1 + random() % 2)); break;
+        }
+    }
+    return text;
+}
+
+void ExpectSameUnits(const Units &a, const Units &b, const std::string &text) {
+    EXPECT_EQ(a.tokenText, b.tokenText) << text;
+    EXPECT_EQ(a.wordText, b.wordText);
+    EXPECT_EQ(a.lastLine, b.lastLine);
+    ASSERT_EQ(a.units.size(), b.units.size());
+    for (std::size_t i = 0; i < a.units.size(); i++) {
+        const Unit &u = a.units[i], &v = b.units[i];
+        ASSERT_TRUE(u.start == v.start && u.length == v.length && u.line == v.line && u.lastLine == v.lastLine &&
+                    u.kind == v.kind && u.flags == v.flags && u.directive == v.directive)
+            << "unit " << i << " of " << a.units.size() << ": " << tokens::TextOf(a, u) << " and "
+            << tokens::TextOf(b, v);
+    }
+}
+
+// A text read from the units of another, each version of a history from
+// the one after it, reads as the text read alone, whatever its edits did
+// to the lines after them; and the reading took what they share.
+TEST(Units, ReadFromAnothersAsTheyReadAlone) {
+    std::mt19937 random(20270104);
+    for (const tokens::Dialect dialect : {tokens::Dialect::Cxx, tokens::Dialect::C}) {
+        for (int history = 0; history < 12; history++) {
+            std::string text = RandomLines(random, 1500 + random() % 1500);
+            Units like, alone;
+            tokens::ReadUnitsNoting(text, dialect, true, like);
+            tokens::ReadUnits(text, dialect, true, alone);
+            ExpectSameUnits(like, alone, "");
+            EXPECT_GT(like.cleanPoints.size(), 4u);
+            for (int version = 0; version < 25; version++) {
+                const std::string next = Edited(random, text);
+                Units read;
+                tokens::ReadUnitsLike(next, dialect, true, text, like, read);
+                tokens::ReadUnits(next, dialect, true, alone);
+                ExpectSameUnits(read, alone, next);
+                if (testing::Test::HasFailure())
+                    return;
+                text = next;
+                like = std::move(read);
+            }
+        }
+    }
+}
+
+std::string Repeated(const std::string &line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; i++)
+        text += line;
+    return text;
+}
+
+// Where the other text's reading stood otherwise at the places that the
+// two share (no token read yet; another dialect, other words), nothing
+// of it is taken that would read otherwise.
+TEST(Units, TakeNothingFromAReadingThatStoodOtherwise) {
+    const std::string comments = Repeated("// a comment line\n", 2000), numbers = Repeated("x = 1'000;\n", 2000);
+    struct Case {
+        std::string like, text;
+        tokens::Dialect likeDialect;
+        bool likeWords;
+    };
+    const std::vector<Case> cases = {
+        {comments + "int y;\n", "x;\n" + comments + "int y;\n", tokens::Dialect::Cxx, true},
+        {"x;\n" + comments + "int y;\n", comments + "int y;\n", tokens::Dialect::Cxx, true},
+        {numbers + "y;\n", numbers + "z;\n", tokens::Dialect::C, true},
+        {"y;\n" + numbers, "z;\n" + numbers, tokens::Dialect::C, true},
+        {comments + "y; // a\n", comments + "z; // b\n", tokens::Dialect::Cxx, false},
+    };
+    for (const Case &c : cases) {
+        Units like, read, alone;
+        tokens::ReadUnitsNoting(c.like, c.likeDialect, c.likeWords, like);
+        ASSERT_GT(like.cleanPoints.size(), 4u);
+        tokens::ReadUnitsLike(c.text, tokens::Dialect::Cxx, true, c.like, like, read);
+        tokens::ReadUnits(c.text, tokens::Dialect::Cxx, true, alone);
+        ExpectSameUnits(read, alone, c.text.substr(0, 40));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tokens {
@@ -193,12 +194,135 @@ bool StoppedClean(const Lexer &lexer, const Reading &r) {
            lexer.directive == DirectiveStep::None && !r.renderer.runOpen && !r.words.words.inWord;
 }
 
+// How far apart ReadUnitsNoting looks for clean points: each costs a
+// copy of the lexer and the renderer, and a read from one costs at most
+// so many bytes more than what the texts do not share.
+constexpr std::size_t kCleanPointSpacing = 4096;
+
+// The line start at or after `at`, or the text's end.
+std::size_t LineStartFrom(std::string_view source, std::size_t at) {
+    if (at >= source.size())
+        return source.size();
+    if (at == 0 || source[at - 1] == '\n')
+        return at;
+    const std::size_t end = source.find('\n', at);
+    return end == std::string_view::npos ? source.size() : end + 1;
+}
+
+// Notes a clean point at `offset`, where the reading has got to, if it
+// stands clean there; whether it did. The last token's last line is
+// settled first, as the next unit would settle it: nothing is read between.
+bool NoteCleanPoint(Reading &r, const Lexer &lexer, std::size_t offset) {
+    if (offset >= r.source.size() || !StoppedClean(lexer, r))
+        return false;
+    EndTokenUnit(r);
+    CleanPoint p;
+    p.offset = offset;
+    p.line = LineAt(r.lines, offset);
+    p.units = r.out.units.size();
+    p.tokenText = static_cast<std::size_t>(r.at - r.base);
+    p.wordText = r.out.wordText.size();
+    p.lexer = lexer;
+    p.renderer = r.renderer;
+    p.words = r.words.words;
+    p.directive = r.directive;
+    p.commentStarts = r.commentStarts;
+    p.lastKept = r.lastKept;
+    r.out.cleanPoints.push_back(p);
+    return true;
+}
+
+// Whether the reading stands at a clean point as `p` says another stood:
+// all but where in the text.
+bool StandsAs(const Lexer &lexer, const Reading &r, const CleanPoint &p) {
+    const Lexer &l = p.lexer;
+    const Renderer &a = r.renderer, &b = p.renderer;
+    return StoppedClean(lexer, r) && lexer.dialect == l.dialect && lexer.keepComments == l.keepComments &&
+           lexer.mode == l.mode && lexer.place == l.place && lexer.directive == l.directive &&
+           lexer.lookedForMark == l.lookedForMark && lexer.kind == l.kind && lexer.escape == l.escape &&
+           lexer.bodyEmpty == l.bodyEmpty && lexer.numberLast == l.numberLast &&
+           lexer.numberHexadecimal == l.numberHexadecimal && lexer.rawClosing == l.rawClosing &&
+           lexer.rawMatched == l.rawMatched && lexer.delimiterLength == l.delimiterLength &&
+           std::equal(lexer.delimiter, lexer.delimiter + kLongestDelimiter, l.delimiter) &&
+           lexer.carriedLength == l.carriedLength && lexer.holding == l.holding && a.separatorDue == b.separatorDue &&
+           a.inDirective == b.inDirective && a.defining == b.defining && a.directiveTokens == b.directiveTokens &&
+           a.lastWasIdentifier == b.lastWasIdentifier && a.runOpen == b.runOpen && a.runPrefix == b.runPrefix &&
+           a.runEscape == b.runEscape && a.kind == b.kind && a.prefix == b.prefix && a.joining == b.joining &&
+           a.checkJoin == b.checkJoin && a.closed == b.closed && a.closingEscape == b.closingEscape &&
+           a.suffixed == b.suffixed && a.twoTokens == b.twoTokens && a.joinedBytes == b.joinedBytes &&
+           r.words.words.block == p.words.block && r.words.words.bodyStart == p.words.bodyStart &&
+           r.words.words.inWord == p.words.inWord && r.directive == p.directive &&
+           r.commentStarts == p.commentStarts && r.lastKept == p.lastKept;
+}
+
+// Whether a token unit of the text written stands after a separator, as
+// Marks::Unit found when it was written.
+bool SeparatedInText(const Reading &r, const Unit &u) {
+    return u.kind == UnitKind::Token && !(u.flags & kGlued) && u.start > 0 &&
+           (r.base[u.start - 1] == '\n' || r.base[u.start - 1] == ' ');
+}
+
+// Takes `like`'s units, texts and clean points from its clean point `from`
+// on, moved to where the reading stands, which is as like's stood there.
+void TakeTheRest(Reading &r, const Units &like, const CleanPoint &from, std::size_t offset) {
+    const std::int64_t lines = static_cast<std::int64_t>(r.lines.line) - from.line;
+    const std::int64_t units = static_cast<std::int64_t>(r.out.units.size()) - static_cast<std::int64_t>(from.units);
+    const std::size_t tokenAt = static_cast<std::size_t>(r.at - r.base), wordAt = r.out.wordText.size();
+    for (std::size_t i = from.units; i < like.units.size(); i++) {
+        Unit u = like.units[i];
+        u.line = static_cast<std::uint32_t>(u.line + lines);
+        u.lastLine = static_cast<std::uint32_t>(u.lastLine + lines);
+        u.start = static_cast<std::uint32_t>(u.start - (u.kind == UnitKind::Token ? from.tokenText : from.wordText) +
+                                             (u.kind == UnitKind::Token ? tokenAt : wordAt));
+        r.out.units.push_back(u);
+    }
+    const std::size_t rest = like.tokenText.size() - from.tokenText;
+    std::memcpy(r.at, like.tokenText.data() + from.tokenText, rest);
+    r.at += rest;
+    r.out.wordText.append(like.wordText, from.wordText, std::string::npos);
+    for (std::size_t i = r.separated.size(); i < r.out.units.size(); i++)
+        r.separated.push_back(SeparatedInText(r, r.out.units[i]));
+    for (const CleanPoint &q : like.cleanPoints) {
+        if (q.offset <= from.offset)
+            continue;
+        CleanPoint p = q;
+        p.offset = q.offset - from.offset + offset;
+        p.lexer.offset = p.offset;
+        p.line = static_cast<std::uint32_t>(q.line + lines);
+        p.units = static_cast<std::size_t>(static_cast<std::int64_t>(q.units) + units);
+        p.tokenText = q.tokenText - from.tokenText + tokenAt;
+        p.wordText = q.wordText - from.wordText + wordAt;
+        r.out.cleanPoints.push_back(p);
+    }
+    r.out.lastLine = static_cast<std::uint32_t>(like.lastLine + lines);
+}
+
+// What every reading of a whole text ends with.
+void FinishReading(Reading &r, Lexer &lexer, UnitSink &sink) {
+    steps::FinishLexingInto(lexer, sink);
+    r.at = FinishRendering(r.renderer, r.at);
+    EndTokenUnit(r);
+    r.out.lastLine = LineAt(r.lines, r.source.size());
+}
+
+void KeepTokenText(Reading &r) {
+    const std::size_t end = static_cast<std::size_t>(r.at - r.base);
+    MeasureTokens(r, end > 0 && r.base[end - 1] == '\n' ? end - 1 : end);
+    r.out.tokenText.assign(reinterpret_cast<const char *>(r.base), end);
+}
+
+void StartReading(Units &out, Dialect dialect) {
+    out.wordText.clear();
+    out.units.clear();
+    out.cleanPoints.clear();
+    out.dialect = dialect;
+    out.stoppedClean = false;
+}
+
 } // namespace
 
 void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out, const UnitWindow &window) {
-    out.wordText.clear();
-    out.units.clear();
-    out.dialect = dialect;
+    StartReading(out, dialect);
     Reading r(source, out, window);
     // Room for the window's text and a token's, written over where let go,
     // taken from the system only where written.
@@ -208,17 +332,94 @@ void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out,
     UnitSink sink{r};
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(source.data());
     const bool stops = window.keepTo < source.size();
-    steps::LexPieceInto(lexer, bytes, stops ? window.keepTo : source.size(), sink);
-    out.stoppedClean = stops && StoppedClean(lexer, r);
     if (!stops) {
-        steps::FinishLexingInto(lexer, sink);
-        r.at = FinishRendering(r.renderer, r.at);
+        steps::LexPieceInto(lexer, bytes, source.size(), sink);
+        FinishReading(r, lexer, sink);
+        KeepTokenText(r);
+        return;
     }
+    steps::LexPieceInto(lexer, bytes, window.keepTo, sink);
+    out.stoppedClean = StoppedClean(lexer, r);
     EndTokenUnit(r);
-    std::size_t end = static_cast<std::size_t>(r.at - r.base);
-    MeasureTokens(r, !stops && end > 0 && r.base[end - 1] == '\n' ? end - 1 : end);
+    const std::size_t end = static_cast<std::size_t>(r.at - r.base);
+    MeasureTokens(r, end);
     out.tokenText.assign(reinterpret_cast<const char *>(r.base), end);
-    out.lastLine = LineAt(r.lines, stops ? window.keepTo : source.size());
+    out.lastLine = LineAt(r.lines, window.keepTo);
+}
+
+void ReadUnitsNoting(std::string_view source, Dialect dialect, bool words, Units &out) {
+    ReadUnitsLike(source, dialect, words, std::string_view(), Units{}, out);
+}
+
+void ReadUnitsLike(std::string_view source, Dialect dialect, bool words, std::string_view likeSource,
+                   const Units &like, Units &out) {
+    StartReading(out, dialect);
+    Reading r(source, out, UnitWindow{});
+    const std::unique_ptr<unsigned char[]> text(new unsigned char[TokenTextCapacity(source.size())]);
+    r.base = r.at = text.get();
+    Lexer lexer = StartLexing(dialect, words);
+    UnitSink sink{r};
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(source.data());
+    // The bytes that both texts begin with, and those that they end with
+    // after those.
+    const std::size_t shorter = std::min(source.size(), likeSource.size());
+    const std::size_t head = static_cast<std::size_t>(
+        std::mismatch(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(shorter), likeSource.begin()).first -
+        source.begin());
+    std::size_t tail = 0;
+    while (tail < shorter - head && source[source.size() - 1 - tail] == likeSource[likeSource.size() - 1 - tail])
+        tail++;
+    // Read again from like's last clean point among the bytes shared.
+    std::size_t at = 0;
+    const CleanPoint *resume = nullptr;
+    for (const CleanPoint &p : like.cleanPoints)
+        if (p.offset <= head && p.lexer.dialect == dialect && p.lexer.keepComments == words)
+            resume = &p;
+    if (resume != nullptr) {
+        out.units.assign(like.units.begin(), like.units.begin() + static_cast<std::ptrdiff_t>(resume->units));
+        std::memcpy(r.base, like.tokenText.data(), resume->tokenText);
+        r.at = r.base + resume->tokenText;
+        out.wordText.assign(like.wordText, 0, resume->wordText);
+        for (const Unit &u : out.units)
+            r.separated.push_back(SeparatedInText(r, u));
+        out.cleanPoints.assign(like.cleanPoints.begin(), like.cleanPoints.begin() + (resume - like.cleanPoints.data()) + 1);
+        lexer = resume->lexer;
+        r.renderer = resume->renderer;
+        r.words.words = resume->words;
+        r.directive = resume->directive;
+        r.commentStarts = resume->commentStarts;
+        r.lastKept = resume->lastKept;
+        r.lines.counted = resume->offset;
+        r.lines.line = resume->line;
+        at = resume->offset;
+    }
+    // Like's clean points among the bytes that both end with, where the
+    // reading may come to stand as like's did.
+    const std::size_t shared = likeSource.size() - tail;
+    auto meet = std::lower_bound(like.cleanPoints.begin(), like.cleanPoints.end(), shared,
+                                 [](const CleanPoint &p, std::size_t offset) { return p.offset < offset; });
+    const auto here = [&](const CleanPoint &p) { return p.offset - likeSource.size() + source.size(); };
+    // Where the reading stood unclean, the next line start is tried.
+    bool noted = true;
+    while (at < source.size()) {
+        while (meet != like.cleanPoints.end() && here(*meet) <= at)
+            ++meet;
+        std::size_t cut = LineStartFrom(source, at + (noted ? kCleanPointSpacing : 1));
+        const bool meeting = meet != like.cleanPoints.end() && here(*meet) <= cut;
+        if (meeting)
+            cut = here(*meet);
+        steps::LexPieceInto(lexer, bytes + at, cut - at, sink);
+        at = cut;
+        if (meeting && StandsAs(lexer, r, *meet)) {
+            NoteCleanPoint(r, lexer, at);
+            TakeTheRest(r, like, *meet, at);
+            KeepTokenText(r);
+            return;
+        }
+        noted = NoteCleanPoint(r, lexer, at);
+    }
+    FinishReading(r, lexer, sink);
+    KeepTokenText(r);
 }
 
 } // namespace tokens

@@ -9,7 +9,10 @@
 #ifndef TOKENS_UNITS_H
 #define TOKENS_UNITS_H
 
+#include "tokens/comment_words.h"
 #include "tokens/dialect.h"
+#include "tokens/lexer.h"
+#include "tokens/renderer.h"
 #include "tokens/token_part.h"
 
 #include <cstdint>
@@ -37,6 +40,22 @@ struct Unit {
     DirectiveName directive = DirectiveName::None; // for a directive's tokens, its name's kind
 };
 
+// A line start at which a reading stood clean (Units::stoppedClean), with
+// what it had read by then and how it stood: another text with the same
+// bytes before it reads the same up to there, and another that reads up
+// to a place where it stands the same, with the same bytes after, reads
+// the same from there on.
+struct CleanPoint {
+    std::size_t offset = 0;  // in the text
+    std::uint32_t line = 1;  // the line that starts there
+    std::size_t units = 0, tokenText = 0, wordText = 0;  // what was read before it
+    Lexer lexer;
+    Renderer renderer;
+    CommentWords words;
+    DirectiveName directive = DirectiveName::None;
+    bool commentStarts = false, lastKept = false;
+};
+
 struct Units {
     std::string tokenText; // the --tokens text, whose lines the tokens are
     std::string wordText;  // the words, one after the other
@@ -51,6 +70,9 @@ struct Units {
     // open. Two texts whose bytes from there on are the same, both read so
     // far, give the same units from there on.
     bool stoppedClean = false;
+    // Where ReadUnitsNoting and ReadUnitsLike found the reading clean, a
+    // few kilobytes apart, in order.
+    std::vector<CleanPoint> cleanPoints;
 };
 
 // Which of a text's units to keep: those whose first byte lies in
@@ -66,6 +88,19 @@ struct UnitWindow {
 // The units of the text `source`, read in `dialect`; the words of its
 // comments among them where `words`.
 void ReadUnits(std::string_view source, Dialect dialect, bool words, Units &out, const UnitWindow &window = {});
+
+// Reads the whole text as ReadUnits does, and notes where it stood clean.
+void ReadUnitsNoting(std::string_view source, Dialect dialect, bool words, Units &out);
+
+// Reads `source` as ReadUnitsNoting does, from `like`, the units that it
+// read of `likeSource` in the same dialect and with the same words: the
+// bytes that the two texts begin with are read again from like's last
+// clean point among them, and, where the reading comes to stand as like's
+// did at a clean point among the bytes that they end with, like's units
+// from there on are taken. A version of a file read after the next is
+// read at the cost of what the two do not share.
+void ReadUnitsLike(std::string_view source, Dialect dialect, bool words, std::string_view likeSource,
+                   const Units &like, Units &out);
 
 // A unit's text.
 inline std::string_view TextOf(const Units &units, const Unit &unit) {
