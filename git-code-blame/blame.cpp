@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <list>
+#include <set>
 #include <utility>
 
 namespace codeblame {
@@ -221,6 +222,20 @@ bool AnyPending(const Scoreboard &board) {
     return false;
 }
 
+// A stream of a path that no origin still suspected of something has is of
+// no more use: what a commit of that path passes on comes from one such
+// origin, and a rename from it starts a stream of its own. Its git log,
+// which may walk the rest of the history to find nothing, is stopped.
+void StopIdleStreams(Blaming &b) {
+    std::set<std::string> pending;
+    for (const Origin &o : b.board.origins)
+        if (!o.pending.empty())
+            pending.insert(o.path);
+    for (const std::unique_ptr<HistoryStream> &stream : b.streams)
+        if (!stream->ended && pending.count(stream->path) == 0)
+            StopHistory(*stream);
+}
+
 // The stream whose next commit is the newest, or -1 where every one ended.
 std::int32_t NextStream(Blaming &b) {
     std::int32_t best = -1;
@@ -321,6 +336,7 @@ void AssignBlame(const BlameSetup &setup, git::ObjectReader &objects, Scoreboard
         StartStream(b, setup.start, setup.path, origin);
     }
     while (AnyPending(board)) {
+        StopIdleStreams(b);
         const std::int32_t next = NextStream(b);
         if (next < 0)
             break;

@@ -147,11 +147,11 @@ HistoryCommit TakeHistory(HistoryStream &s) {
 }
 
 void StopHistory(HistoryStream &s) {
-    if (s.log.pid >= 0) {
-        // Read no more of it: a git log that is still writing ends at its
-        // next write.
-        git::Finish(s.log);
-    }
+    // Read no more of it: a git log that still walks, which may find
+    // nothing more for a long way, is killed.
+    git::Stop(s.log);
+    s.ended = true;
+    s.held = false;
     if (s.log.errors >= 0) {
         git::TakeSaid(s.log);
         close(s.log.errors);

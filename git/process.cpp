@@ -140,6 +140,14 @@ std::string Finish(Process &git) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : HowItEnded(git, status);
 }
 
+void Stop(Process &git) {
+    if (git.pid < 0)
+        return;
+    if (kill(git.pid, SIGKILL) != 0 && errno != ESRCH)
+        Refuse("kill", errno);
+    Finish(git);
+}
+
 void Fail(Process &git, const std::string &message) {
     const std::string ended = git.pid >= 0 ? Finish(git) : std::string();
     std::string said = TakeSaid(git);

@@ -66,6 +66,10 @@ std::string TakeSaid(Process &git);
 // diff-tree failed", "git cat-file was killed by signal 9").
 std::string Finish(Process &git);
 
+// Ends a command whose output is no longer wanted, which may have far to
+// go before it writes again: it is killed, and waited for.
+void Stop(Process &git);
+
 // Waits for a command that stopped short (its output ended too soon, its
 // input was refused, it said what cannot be read) and throws Trouble: what
 // git said, then `message`, or where that is empty, how git ended.
