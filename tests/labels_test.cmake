@@ -15,8 +15,9 @@ set(kit_label_of_token_formatters_test formatters)
 set(kit_label_of_formatter_edits_formatters_test formatters)
 set(kit_label_of_git_code_blame_reformat_test formatters)
 set(kit_label_of_token_clang_test clang)
+set(kit_label_of_git_code_blame_tokens_test clang)
 set(kit_labelled_programs large_input_test client_netns_test token_formatters_test formatter_edits_formatters_test
-    git_code_blame_reformat_test token_clang_test)
+    git_code_blame_reformat_test token_clang_test git_code_blame_tokens_test)
 
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
