@@ -7,6 +7,7 @@
 // troubles, each with git's status and a message.
 #include "folder.h"
 #include "git_repository.h"
+#include "line_history.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,6 @@ Outcome CodeBlame(const std::string &directory, const std::vector<std::string> &
     how.argv.insert(how.argv.end(), args.begin(), args.end());
     how.directory = directory;
     how.extraEnv = env;
-    return RunProgram(how);
-}
-
-// git blame's own output, with the same arguments.
-Outcome GitBlame(const std::string &directory, const std::vector<std::string> &args) {
-    Invocation how;
-    static const std::string git = Trimmed(Sh("command -v git"));
-    how.argv = {git, "blame"};
-    how.argv.insert(how.argv.end(), args.begin(), args.end());
-    how.directory = directory;
     return RunProgram(how);
 }
 
@@ -253,10 +244,12 @@ struct Compared {
     std::vector<std::string> args;
 };
 
+// git blame is this machine's (line_history.h), never run under the
+// emulator of a cross build.
 void ExpectAsGitBlame(const std::string &directory, const std::vector<Compared> &cases) {
     for (const Compared &c : cases) {
         const Outcome ours = CodeBlame(directory, c.args);
-        const Outcome git = GitBlame(directory, c.args);
+        const Blamed git = GitBlame(directory, c.args);
         EXPECT_EQ(ours.status, git.status) << c.name << "\n" << ours.err;
         EXPECT_EQ(ours.out, git.out) << c.name;
     }

@@ -375,11 +375,13 @@ TEST(GitReformatsFailures, ClosedStandardStreams) {
 }
 
 // Under a low limit on open files, as many judges run as fit, and the
-// output is the same as with any number.
+// output is the same as with any number (64 asked for, where threads may
+// start: Jobs).
 TEST(GitReformatsFailures, JobsFitTheDescriptorLimit) {
     Walk w;
     MakeWalk(w);
-    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{}, {"-j64"}, {"--explain"}}) {
+    const std::string many = Jobs(64);
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{}, {many}, {"--explain"}}) {
         Invocation how;
         how.argv = {GIT_REFORMATS_PATH};
         how.argv.insert(how.argv.end(), args.begin(), args.end());
@@ -387,7 +389,7 @@ TEST(GitReformatsFailures, JobsFitTheDescriptorLimit) {
         how.fileLimit = 32;
         const Outcome o = RunProgram(how);
         EXPECT_EQ(o.status, 0) << o.err;
-        if (args.empty() || args[0] == "-j64")
+        if (args.empty() || args[0] == many)
             EXPECT_EQ(o.out, ReformatsAmongFirst(w, 8));
         else
             EXPECT_EQ(o.out, Reformats(w.repo.path, {"--explain"}).out);
