@@ -193,7 +193,7 @@ std::vector<Word> ReferenceWords(const ClangComment &comment) {
         chars += comment.bytes[i];
         offsets.push_back(comment.offset + i++);
     }
-    const bool block = chars[1] == '*';
+    const bool block = chars.compare(0, 2, "/*") == 0;
     std::size_t from = 2, to = chars.size();
     if (block && to >= 4 && chars.compare(to - 2, 2, "*/") == 0)
         to -= 2; // else the text ended it
