@@ -58,68 +58,69 @@ long SearchFrom(const Lines &l, const std::string &pattern, long from) {
     throw git::Trouble("-L parameter '" + pattern + "' starting at line " + std::to_string(from) + ": " + said);
 }
 
-// Reads one end of a range at `spec`; `begin` is the start's line (from
-// 1) when reading the end, and minus the line to search from when reading
-// the start. Gives what follows it; `at` is 0 where nothing was read.
-std::string_view ReadEnd(const Lines &l, std::string_view spec, long begin, long &at) {
-    if (begin >= 1 && !spec.empty() && (spec[0] == '+' || spec[0] == '-')) {
-        std::string digits(spec.substr(1));
+// Reads one end of a range at the start of `range`; `begin` is the
+// start's line (from 1) when reading the end, and minus the line to search
+// from when reading the start. Gives what follows it; `at` is 0 where
+// nothing was read.
+std::string_view ReadEnd(const Lines &l, std::string_view range, long begin, long &at) {
+    if (begin >= 1 && !range.empty() && (range[0] == '+' || range[0] == '-')) {
+        std::string digits(range.substr(1));
         char *stop = nullptr;
         long n = std::clamp(std::strtol(digits.c_str(), &stop, 10), -kFarPastTheEnd, kFarPastTheEnd);
         if (stop == digits.c_str())
-            return spec;
+            return range;
         if (n == 0)
             throw git::Trouble("-L invalid empty range");
-        if (spec[0] == '-')
+        if (range[0] == '-')
             n = -n;
         at = n > 0 ? begin + n - 2 : (begin + n > 0 ? begin + n : 1);
-        return spec.substr(1 + static_cast<std::size_t>(stop - digits.c_str()));
+        return range.substr(1 + static_cast<std::size_t>(stop - digits.c_str()));
     }
-    const std::string number(spec);
+    const std::string number(range);
     char *stop = nullptr;
     const long n = std::strtol(number.c_str(), &stop, 10);
     if (stop != number.c_str()) {
         if (n <= 0)
             throw git::Trouble("-L invalid line number: " + std::to_string(n));
         at = std::min(n, kFarPastTheEnd);
-        return spec.substr(static_cast<std::size_t>(stop - number.c_str()));
+        return range.substr(static_cast<std::size_t>(stop - number.c_str()));
     }
     if (begin < 0) {
-        if (!spec.empty() && spec[0] == '^') {
+        if (!range.empty() && range[0] == '^') {
             begin = 1;
-            spec.remove_prefix(1);
+            range.remove_prefix(1);
         } else {
             begin = -begin;
         }
     }
-    if (spec.empty() || spec[0] != '/')
-        return spec;
+    if (range.empty() || range[0] != '/')
+        return range;
     std::size_t close = 1;
-    while (close < spec.size() && spec[close] != '/')
-        close += spec[close] == '\\' ? 2 : 1;
-    if (close >= spec.size())
-        return spec;
-    at = SearchFrom(l, std::string(spec.substr(1, close - 1)), begin);
-    return spec.substr(close + 1);
+    while (close < range.size() && range[close] != '/')
+        close += range[close] == '\\' ? 2 : 1;
+    if (close >= range.size())
+        return range;
+    at = SearchFrom(l, std::string(range.substr(1, close - 1)), begin);
+    return range.substr(close + 1);
 }
 
 } // namespace
 
-LineRanges ReadLineRanges(const std::vector<std::string> &specs, std::string_view bytes, const std::string &path) {
+LineRanges ReadLineRanges(const std::vector<std::string> &asked, std::string_view bytes, const std::string &path) {
     const Lines l = CutLines(bytes);
     LineRanges ranges;
-    if (specs.empty()) {
+    if (asked.empty()) {
         if (l.count > 0)
             ranges.emplace_back(0, l.count);
         return ranges;
     }
     long anchor = 1;
-    for (const std::string &spec : specs) {
-        if (!spec.empty() && (spec[0] == ':' || spec.compare(0, 2, "^:") == 0))
+    for (const std::string &range : asked) {
+        if (!range.empty() && (range[0] == ':' || range.compare(0, 2, "^:") == 0))
             throw git::Trouble("-L :<funcname> is git blame's; give git code-blame line numbers or /regex/");
         anchor = std::min(std::max(anchor, 1L), l.count + 1);
         long bottom = 0, top = 0;
-        std::string_view rest = ReadEnd(l, spec, -anchor, bottom);
+        std::string_view rest = ReadEnd(l, range, -anchor, bottom);
         if (!rest.empty() && rest[0] == ',')
             rest = ReadEnd(l, rest.substr(1), bottom + 1, top);
         if (!rest.empty())

@@ -24,7 +24,7 @@ struct BadLineRange {};
 // (for messages). No -L: every line. Throws BadLineRange where a range
 // cannot be read, and Trouble where it names lines that the file lacks or
 // a regular expression that matches none.
-LineRanges ReadLineRanges(const std::vector<std::string> &specs, std::string_view bytes, const std::string &path);
+LineRanges ReadLineRanges(const std::vector<std::string> &asked, std::string_view bytes, const std::string &path);
 
 } // namespace codeblame
 
