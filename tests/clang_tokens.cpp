@@ -580,3 +580,8 @@ bool ClangTokenText(const std::string &clang, const std::string &path, tokens::D
     std::vector<ClangComment> comments;
     return ClangTokenTextAndComments(clang, path, dialect, text, comments, error);
 }
+
+bool OnPath(const std::string &tool) {
+    std::string out, err;
+    return RunTool({"sh", "-c", "command -v " + tool}, "", out, err);
+}

@@ -48,4 +48,7 @@ bool ClangTokenTextAndComments(const std::string &clang, const std::string &path
 // output and error. False where it could not run or failed.
 bool RunTool(const std::vector<std::string> &argv, const std::string &inputPath, std::string &out, std::string &err);
 
+// Whether a tool of this name is on this machine's path.
+bool OnPath(const std::string &tool);
+
 #endif

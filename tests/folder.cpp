@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "folder.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,4 +38,20 @@ std::string ReadFile(const std::string &path) {
     if (!file)
         throw std::runtime_error("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> FilesIn(const std::string &folder, const std::vector<std::string> &endings) {
+    std::vector<std::string> files;
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return files;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        for (const std::string &ending : endings)
+            if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+                files.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
 }

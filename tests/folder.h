@@ -4,6 +4,7 @@
 #define KIT_TESTS_FOLDER_H
 
 #include <string>
+#include <vector>
 
 class Folder {
 public:
@@ -23,5 +24,9 @@ private:
 
 // The whole of a file.
 std::string ReadFile(const std::string &path);
+
+// The files of `folder` (not of its subfolders) whose names end in one of
+// `endings`, as paths, sorted; none where the folder cannot be read.
+std::vector<std::string> FilesIn(const std::string &folder, const std::vector<std::string> &endings);
 
 #endif

@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -26,27 +24,6 @@
 namespace {
 
 using edits::Edits;
-
-bool OnPath(const std::string &tool) {
-    std::string out, err;
-    return RunTool({"sh", "-c", "command -v " + tool}, "", out, err);
-}
-
-std::vector<std::string> FilesIn(const std::string &folder) {
-    std::vector<std::string> files;
-    DIR *dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return files;
-    while (const dirent *entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        for (const std::string ending : {".cpp", ".h"})
-            if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-                files.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // libstdc++'s headers that declare the C library's names in std, with
 // long lists of using-declarations; none where no libstdc++ is here.
@@ -67,7 +44,7 @@ std::vector<std::string> KitSources() {
     std::vector<std::string> files;
     for (const char *folder : {"codeprint", "codeprintsum", "tokens", "common", "git", "git-reformats", "client",
                                "tests", "bench", "fuzz"}) {
-        const std::vector<std::string> more = FilesIn(std::string(SOURCE_DIR) + "/" + folder);
+        const std::vector<std::string> more = FilesIn(std::string(SOURCE_DIR) + "/" + folder, {".cpp", ".h"});
         files.insert(files.end(), more.begin(), more.end());
     }
     return files;

@@ -16,17 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool OnPath(const std::string &tool) {
-    std::string out, err;
-    return RunTool({"sh", "-c", "command -v " + tool}, "", out, err);
-}
 
 // clang's text for `text`, written to a file of `folder`, read as the
 // name `like` says.
@@ -47,22 +41,6 @@ std::string TokenTextLike(const std::string &text, const std::string &like) {
 #define SKIP_WITHOUT(tool)                                                                                             \
     if (!OnPath(tool))                                                                                                 \
     GTEST_SKIP() << tool " is not installed here (Debian's " tool " package): nothing to compare with"
-
-std::vector<std::string> FilesIn(const std::string &folder, const std::vector<std::string> &endings) {
-    std::vector<std::string> files;
-    DIR *dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return files;
-    while (const dirent *entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        for (const std::string &ending : endings)
-            if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-                files.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // The kit's own sources, and the samples.
 std::vector<std::string> RealSources() {
