@@ -215,22 +215,20 @@ void Process(Blaming &b, std::int32_t origin, const HistoryCommit &commit) {
     }
 }
 
-bool AnyPending(const Scoreboard &board) {
+// The paths of the origins still suspected of something.
+std::set<std::string> PendingPaths(const Scoreboard &board) {
+    std::set<std::string> paths;
     for (const Origin &o : board.origins)
         if (!o.pending.empty())
-            return true;
-    return false;
+            paths.insert(o.path);
+    return paths;
 }
 
 // A stream of a path that no origin still suspected of something has is of
 // no more use: what a commit of that path passes on comes from one such
 // origin, and a rename from it starts a stream of its own. Its git log,
 // which may walk the rest of the history to find nothing, is stopped.
-void StopIdleStreams(Blaming &b) {
-    std::set<std::string> pending;
-    for (const Origin &o : b.board.origins)
-        if (!o.pending.empty())
-            pending.insert(o.path);
+void StopIdleStreams(Blaming &b, const std::set<std::string> &pending) {
     for (const std::unique_ptr<HistoryStream> &stream : b.streams)
         if (!stream->ended && pending.count(stream->path) == 0)
             StopHistory(*stream);
@@ -335,8 +333,8 @@ void AssignBlame(const BlameSetup &setup, git::ObjectReader &objects, Scoreboard
         SuspectFinal(board, origin, setup.lines);
         StartStream(b, setup.start, setup.path, origin);
     }
-    while (AnyPending(board)) {
-        StopIdleStreams(b);
+    for (std::set<std::string> pending = PendingPaths(board); !pending.empty(); pending = PendingPaths(board)) {
+        StopIdleStreams(b, pending);
         const std::int32_t next = NextStream(b);
         if (next < 0)
             break;

@@ -138,12 +138,18 @@ template <class Gap> void ForEachGap(const Passing &p, std::size_t parentUnits, 
     }
 }
 
-std::vector<std::array<std::uint32_t, 4>> GapsOf(const Mapping &m) {
-    std::vector<std::array<std::uint32_t, 4>> gaps;
-    ForEachGap(m.out, m.parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
-                                                       std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
+// The stretches between units already mapped, as ForEachGap finds them.
+using Gaps = std::vector<std::array<std::uint32_t, 4>>;
+
+Gaps GapsOf(const Passing &p, std::size_t parentUnits) {
+    Gaps gaps;
+    ForEachGap(p, parentUnits, [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf, std::uint32_t ct) {
+        gaps.push_back({pf, pt, cf, ct});
+    });
     return gaps;
 }
+
+Gaps GapsOf(const Mapping &m) { return GapsOf(m.out, m.parent.units.units.size()); }
 
 // A line that a formatter's block may have moved: an #include and the
 // comment that ends it, or a using-declaration. Its units [from, to).
@@ -212,10 +218,9 @@ void AddMovableLines(const Version &v, std::uint32_t from, std::uint32_t before,
 // wherever the line diff left that line. Their order is the block's, not
 // the file's, so they are matched before the tokens between the lines
 // kept, and never bound where those tokens are looked for.
-void KeepReorderedLines(Mapping &m) {
-    // Only the gaps between the units mapped hold lines of which no unit
-    // is taken.
-    const std::vector<std::array<std::uint32_t, 4>> gaps = GapsOf(m);
+// Only the gaps between the units mapped, `gaps`, hold lines of which no
+// unit is taken.
+void KeepReorderedLines(Mapping &m, const Gaps &gaps) {
     std::vector<MovableLine> parentLines, childLines;
     for (const auto &[pf, pt, cf, ct] : gaps)
         AddMovableLines(m.parent, pf, pt, [&m](std::uint32_t p) { return m.parentTaken[p]; }, parentLines);
@@ -337,9 +342,9 @@ void MapByLines(Mapping &m, const std::vector<Symbol> &parentLines, const std::v
     }
     // The gaps are those between the units that the kept lines hold, which
     // come in the same order in both versions.
-    const std::vector<std::array<std::uint32_t, 4>> gaps = GapsOf(m);
+    const Gaps gaps = GapsOf(m);
     if (rules.keepReordered)
-        KeepReorderedLines(m);
+        KeepReorderedLines(m, gaps);
     for (const auto &g : gaps)
         MapGap(m, g[0], g[1], g[2], g[3]);
 }
@@ -349,7 +354,7 @@ void MapByLines(Mapping &m, const std::vector<Symbol> &parentLines, const std::v
 // never outweigh a token.
 void MapByTokens(Mapping &m, PassingRules rules) {
     if (rules.keepReordered)
-        KeepReorderedLines(m);
+        KeepReorderedLines(m, GapsOf(m));
     for (const auto &g : GapsOf(m))
         MapGap(m, g[0], g[1], g[2], g[3], true);
     for (const auto &g : GapsOf(m))
@@ -395,11 +400,18 @@ void MapVersions(const Version &parent, const Version &child, PassingRules rules
     // lines, a line kept can bind tokens that are not one another, and
     // lose those between: the tokens alone then leave fewer lines to the
     // commit, and are taken.
-    Passing byTokens = out;
-    Mapping t{parent, child, symbols, byTokens, m.parentTaken};
+    // The tokens alone start from the ends kept, where units are left on
+    // both sides to keep.
     const bool couldKeepMore = AnyFree(m);
+    Passing byTokens;
+    std::vector<bool> takenByTokens;
+    if (couldKeepMore) {
+        byTokens.unitFrom = out.unitFrom;
+        takenByTokens = m.parentTaken;
+    }
     MapByLines(m, parentLines, childLines, rules);
     if (couldKeepMore && AnyFree(m)) {
+        Mapping t{parent, child, symbols, byTokens, std::move(takenByTokens)};
         MapByTokens(t, rules);
         if (LeftNew(t) < LeftNew(m)) {
             out.unitFrom = std::move(byTokens.unitFrom);
@@ -411,10 +423,7 @@ void MapVersions(const Version &parent, const Version &child, PassingRules rules
 }
 
 void GuessPastIgnored(const Version &parent, Passing &p) {
-    std::vector<std::array<std::uint32_t, 4>> gaps;
-    ForEachGap(p, parent.units.units.size(), [&](std::uint32_t pf, std::uint32_t pt, std::uint32_t cf,
-                                                 std::uint32_t ct) { gaps.push_back({pf, pt, cf, ct}); });
-    for (const auto &[pf, pt, cf, ct] : gaps) {
+    for (const auto &[pf, pt, cf, ct] : GapsOf(p, parent.units.units.size())) {
         if (pf >= pt)
             continue;
         for (std::uint32_t c = cf; c < ct; c++)
