@@ -197,9 +197,41 @@ bool KeepProcessors(int count) {
 
 } // namespace
 
+// The loader splits LD_PRELOAD at blanks and colons, which a checkout's
+// path may hold: such a shim is reached through a link of a plain name,
+// in a folder of this process's own, removed when it ends.
+struct ShimLink {
+    std::string folder, link;
+    ~ShimLink() {
+        if (!link.empty())
+            unlink(link.c_str());
+        if (!folder.empty())
+            rmdir(folder.c_str());
+    }
+};
+
+std::string PreloadableShim() {
+    static ShimLink shim;
+    static const std::string path = [] {
+        const std::string real = FAULT_SHIM_PATH;
+        if (real.find_first_of(" \t\n:") == std::string::npos)
+            return real;
+        char folder[] = "/tmp/kit-fault-shim-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            Throw("mkdtemp");
+        shim.folder = folder;
+        const std::string link = shim.folder + "/libfault_shim.so";
+        if (symlink(real.c_str(), link.c_str()) != 0)
+            Throw("symlink");
+        shim.link = link;
+        return link;
+    }();
+    return path;
+}
+
 std::vector<std::string> FaultShimEnvironment(const std::vector<std::string> &faults) {
     std::vector<std::string> env = faults;
-    env.push_back("LD_PRELOAD=" FAULT_SHIM_PATH);
+    env.push_back("LD_PRELOAD=" + PreloadableShim());
     // In a sanitizer build the shim is loaded ahead of the sanitizer's
     // runtime, which would refuse to start.
     env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
